@@ -1,0 +1,81 @@
+#include "Launch.h"
+
+#include "ConverterLookup.h"
+#include "job/AnsiText.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+namespace {
+
+bool IsFile(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring Folder(UINT (WINAPI *get)(LPWSTR, UINT)) {
+    wchar_t buffer[MAX_PATH];
+    UINT length = get(buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+std::wstring Environment(const wchar_t* name) {
+    DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return value;
+}
+
+std::wstring ExpandEnvironment(const std::wstring& text) {
+    DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (size == 0)
+        return text;
+    std::wstring expanded(size, L'\0');
+    expanded.resize(ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size) - 1);
+    return expanded;
+}
+
+std::wstring AppPathsEntry(HKEY root) {
+    std::wstring key = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") +
+                       ConverterName;
+    DWORD size = 0;
+    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                     nullptr, nullptr, &size) != ERROR_SUCCESS)
+        return {};
+    std::wstring value(size / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                     nullptr, value.data(), &size) != ERROR_SUCCESS)
+        return {};
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    return Unquoted(ExpandEnvironment(value));
+}
+
+} // namespace
+
+std::optional<std::wstring> FindConverter() {
+    std::vector<std::wstring> candidates;
+    for (std::wstring folder : {Folder(GetWindowsDirectoryW), Folder(GetSystemDirectoryW)})
+        if (!folder.empty())
+            candidates.push_back(JoinPath(folder, ConverterName));
+    for (const std::wstring& folder : SearchFolders(Environment(L"PATH")))
+        candidates.push_back(JoinPath(folder, ConverterName));
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        if (std::wstring registered = AppPathsEntry(root); !registered.empty())
+            candidates.push_back(registered);
+    for (const std::wstring& candidate : candidates)
+        if (IsAbsolutePath(candidate) && IsFile(candidate))
+            return candidate;
+    return std::nullopt;
+}
+
+bool LaunchConverter(HWND owner, const std::string& parameters) {
+    std::optional<std::wstring> converter = FindConverter();
+    if (!converter)
+        return false;
+    ShellExecuteW(owner, L"open", converter->c_str(), AnsiToWide(parameters).c_str(), nullptr,
+                  SW_SHOWNORMAL);
+    return true;
+}

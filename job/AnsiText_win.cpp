@@ -1,0 +1,43 @@
+#include "AnsiText.h"
+
+#include <windows.h>
+
+std::wstring AnsiToWide(std::string_view text) {
+    if (text.empty())
+        return {};
+    int size = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string WideToAnsi(std::wstring_view text) {
+    if (text.empty())
+        return {};
+    int size = static_cast<int>(text.size());
+    int length = WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
+    return ansi;
+}
+
+LeadBytes AnsiLeadBytes() {
+    LeadBytes lead;
+    CPINFO info{};
+    if (!GetCPInfo(CP_THREAD_ACP, &info))
+        return lead;
+    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
+        lead.AddRange(info.LeadByte[i], info.LeadByte[i + 1]);
+    return lead;
+}
+
+std::optional<std::string> ExpandPath(const std::string& path) {
+    char buffer[MAX_PATH];
+    SetLastError(ERROR_SUCCESS);
+    DWORD reported = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
+    // Windows reports the size a too long result needs; Wine fails with this error instead.
+    if (reported == 0 && GetLastError() == ERROR_FILENAME_EXCED_RANGE)
+        return std::nullopt;
+    return ExpandedFromBuffer(reported, buffer, MAX_PATH);
+}

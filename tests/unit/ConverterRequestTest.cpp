@@ -1,0 +1,88 @@
+#include "converter/ConverterRequest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+JobFields Example() {
+    JobFields f;
+    f.ModelFile = "C:\\M\\a.mtr";
+    f.CoordInput = "C:\\P\\in.coo";
+    f.CoordOutput = "C:\\P\\in.csv";
+    f.EntitiesInput = "C:\\P\\e.coo";
+    f.EntitiesOutput = "C:\\P\\e.kmz";
+    return f;
+}
+
+TEST(BuildCommandLine, GivesTheExactParameterTextOfEachKind) {
+    struct Case {
+        const char* what;
+        RequestKind kind;
+        JobFields fields;
+        std::uintptr_t window;
+        std::string expected;
+    };
+    JobFields notReversed = Example();
+    notReversed.UseReversed = false;
+    notReversed.ModelIndex = 42;
+    JobFields odd = Example();
+    odd.ModelFile = "   ";
+    odd.CoordInput = "C:\\P\\";
+    odd.CoordOutput = "a\"b";
+    JobFields noCoordinates = Example();
+    noCoordinates.CoordInput.clear();
+    noCoordinates.CoordOutput.clear();
+    const Case cases[] = {
+        {"convert", RequestKind::ConvertFile, Example(), 0x1234,
+         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4660\""},
+        {"not reversed", RequestKind::ConvertFile, notReversed, 0x1234,
+         "\"/F\" \"C:\\M\\a.mtr\" \"42\" \"F\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4660\""},
+        {"top bit of the handle", RequestKind::ConvertFile, Example(), 0x80000000u,
+         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"2147483648\""},
+        {"all bits of a 64-bit handle", RequestKind::ConvertFile, Example(), ~std::uintptr_t{0},
+         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4294967295\""},
+        {"texts passed unchanged", RequestKind::ConvertFile, odd, 7,
+         "\"/F\" \"   \" \"1\" \"T\" \"C:\\P\\\" \"a\"b\" \"F\" \"7\""},
+        {"kmz", RequestKind::EntitiesToKmz, noCoordinates, 0x1234,
+         "\"/D\" \"C:\\M\\a.mtr\" \"1\" \"C:\\P\\e.coo\" \"F\" \"C:\\P\\e.kmz\" \"F\""},
+        {"earth", RequestKind::EntitiesToEarth, noCoordinates, 0x1234,
+         "\"/D\" \"C:\\M\\a.mtr\" \"1\" \"C:\\P\\e.coo\" \"F\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildCommandLine(c.kind, c.fields, c.window), c.expected) << c.what;
+}
+
+TEST(FirstEmptyMember, TestsOnlyTheKindsOwnMembersInOrder) {
+    struct Case {
+        RequestKind kind;
+        std::string JobFields::*cleared[2];
+        std::string JobFields::*expected;  // nullptr: nothing missing
+    };
+    using F = JobFields;
+    const Case cases[] = {
+        {RequestKind::ConvertFile, {&F::CoordOutput, nullptr}, &F::CoordOutput},
+        {RequestKind::ConvertFile, {&F::CoordOutput, &F::ModelFile}, &F::ModelFile},
+        {RequestKind::ConvertFile, {&F::CoordInput, &F::CoordOutput}, &F::CoordInput},
+        {RequestKind::ConvertFile, {&F::EntitiesInput, &F::EntitiesOutput}, nullptr},
+        {RequestKind::EntitiesToKmz, {&F::EntitiesOutput, nullptr}, &F::EntitiesOutput},
+        {RequestKind::EntitiesToKmz, {&F::EntitiesOutput, &F::EntitiesInput}, &F::EntitiesInput},
+        {RequestKind::EntitiesToKmz, {&F::CoordInput, &F::CoordOutput}, nullptr},
+        {RequestKind::EntitiesToEarth, {&F::EntitiesOutput, &F::CoordInput}, nullptr},
+        {RequestKind::EntitiesToEarth, {&F::EntitiesInput, nullptr}, &F::EntitiesInput},
+        {RequestKind::EntitiesToEarth, {&F::ModelFile, &F::EntitiesInput}, &F::ModelFile},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        JobFields fields = Example();
+        for (auto member : c.cleared)
+            if (member)
+                (fields.*member).clear();
+        EXPECT_EQ(FirstEmptyMember(c.kind, fields), c.expected ? &(fields.*c.expected) : nullptr)
+            << "case " << i;
+    }
+    JobFields blanks = Example();
+    blanks.CoordOutput.assign(3, ' ');  // a field of blanks is not empty
+    EXPECT_EQ(FirstEmptyMember(RequestKind::ConvertFile, blanks), nullptr);
+}
+
+} // namespace
