@@ -11,7 +11,6 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "No display: set DISPLAY, or start one with 'Xvfb :1 & export DISPLAY=:1'." >&2
     exit 1
 fi
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-vodava}" WINEARCH=win64 WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
-[ -f "$WINEPREFIX/system.reg" ] || "$WINELOADER" wineboot -i
-exec "$WINELOADER" build/x86_64/ui/VodAva_Velquor.exe
+prefix="${WINEPREFIX:-$HOME/.wine-vodava}"
+scripts/wine-prefix.sh "$prefix"
+WINEPREFIX="$prefix" WINEDEBUG=-all exec /usr/lib/wine/wine64 build/x86_64/ui/VodAva_Velquor.exe

@@ -9,13 +9,13 @@ scripts/install-deps.sh
 cmake --preset x86_64 >/dev/null
 cmake --build --preset x86_64 -j "$(nproc)" --target VodAva_Velquor
 
-display=:58
-export WINEPREFIX="$PWD/build/x86_64/wineprefix-shot" WINEARCH=win64 WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64 DISPLAY=$display
+display=:77
+export WINEPREFIX="$PWD/build/x86_64/wineprefix-shot" WINEDEBUG=-all DISPLAY=$display
+export WINELOADER=/usr/lib/wine/wine64
 Xvfb $display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-[ -f "$WINEPREFIX/system.reg" ] || "$WINELOADER" wineboot -i
+scripts/wine-prefix.sh "$WINEPREFIX"
 
 # The program starts in a folder two levels below the sample layout, as a user's would.
 mkdir -p "$WINEPREFIX/drive_c/Velquor/bin/x64"

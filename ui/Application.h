@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The program as a whole: its title and icon, its notice box, and what becomes of an
+// exception that escapes a handler.
+class TApplication {
+public:
+    void Initialize(HINSTANCE instance);
+
+    // The simple notice box: modal, centred on the screen, the title as caption, one OK button.
+    void ShowMessage(const std::string& text) const;
+
+    // Called inside a catch block: shows the exception box, and the program goes on.
+    void HandleException() const;
+
+    std::string ApplicationTitle;
+    HICON Icon = nullptr;
+};
+
+extern TApplication Application;
+
+// Runs the handling of one message; an exception ends that handling only.
+template <class Body>
+LRESULT Guarded(Body body)
+{
+    try {
+        return body();
+    } catch (...) {
+        Application.HandleException();
+        return 0;
+    }
+}

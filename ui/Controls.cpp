@@ -1,0 +1,316 @@
+#include "Controls.h"
+
+#include "Application.h"
+#include "ControlIds.h"
+#include "job/ModelIndex.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+const char* const BevelClass = "Bevel";
+const char* const SpinButtonsClass = "SpinButtons";
+
+// A labelled edit's label ends this many pixels above the edit.
+constexpr int LabelSpacing = 3;
+// A held spin button steps again after the first delay, then after each further one.
+constexpr UINT FirstRepeatDelay = 400;
+constexpr UINT RepeatDelay = 100;
+constexpr UINT_PTR RepeatTimer = 1;
+
+WNDPROC EditProc = nullptr;
+bool ClickInEdit = false;
+
+HWND Create(HWND parent, int id, const char* windowClass, DWORD style, DWORD exStyle,
+            const RECT& bounds, const char* text, HFONT font)
+{
+    HWND window = CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style,
+                                  bounds.left, bounds.top, bounds.right - bounds.left,
+                                  bounds.bottom - bounds.top, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (!window)
+        throw std::runtime_error("The window could not be created");
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return window;
+}
+
+HWND CreateEdit(HWND parent, int id, const RECT& bounds, DWORD style, HFONT font)
+{
+    HWND edit = Create(parent, id, "EDIT", WS_TABSTOP | ES_AUTOHSCROLL | style, WS_EX_CLIENTEDGE,
+                       bounds, "", font);
+    // The paths have no length limit of their own.
+    SendMessageA(edit, EM_LIMITTEXT, 0, 0);
+    return edit;
+}
+
+void Subclass(HWND edit, WNDPROC proc)
+{
+    EditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}
+
+// A click places the caret itself; entering the field any other way selects its whole text.
+LRESULT EditDefault(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN) {
+        ClickInEdit = true;
+        LRESULT result = CallWindowProcA(EditProc, edit, message, wParam, lParam);
+        ClickInEdit = false;
+        return result;
+    }
+    LRESULT result = CallWindowProcA(EditProc, edit, message, wParam, lParam);
+    if (message == WM_SETFOCUS && !ClickInEdit)
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+    return result;
+}
+
+HWND LabelOf(HWND edit)
+{
+    return GetDlgItem(GetParent(edit), GetDlgCtrlID(edit) + LabelIdOffset);
+}
+
+void PlaceLabel(HWND edit, UINT showOrHide)
+{
+    HWND label = LabelOf(edit);
+    RECT editBounds = BoundsInParent(edit);
+    RECT labelBounds = BoundsInParent(label);
+    int top = editBounds.top - (labelBounds.bottom - labelBounds.top) - LabelSpacing;
+    SetWindowPos(label, nullptr, editBounds.left, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | showOrHide);
+}
+
+LRESULT CALLBACK LabeledEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Guarded([&] {
+        LRESULT result = EditDefault(edit, message, wParam, lParam);
+        if (message == WM_WINDOWPOSCHANGED) {
+            UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+            PlaceLabel(edit, flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW));
+        }
+        if (message == WM_ENABLE)
+            EnableWindow(LabelOf(edit), static_cast<BOOL>(wParam));
+        return result;
+    });
+}
+
+char DecimalSeparator()
+{
+    char separator[4] = ".";
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator);
+    return separator[0];
+}
+
+void Step(HWND spinEdit, int delta)
+{
+    SetText(spinEdit, StepModelIndex(WindowText(spinEdit), delta));
+}
+
+LRESULT CALLBACK SpinEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Guarded([&]() -> LRESULT {
+        switch (message) {
+        case WM_KEYDOWN:
+            if (wParam != VK_UP && wParam != VK_DOWN)
+                break;
+            Step(edit, wParam == VK_UP ? 1 : -1);
+            return 0;
+        case WM_CHAR:
+            switch (DecideModelIndexKey(static_cast<char>(wParam), DecimalSeparator())) {
+            case KeyDecision::Accept:
+                break;
+            case KeyDecision::Swallow:
+                return 0;
+            case KeyDecision::SwallowWithBeep:
+                MessageBeep(0);
+                return 0;
+            }
+            break;
+        case WM_KILLFOCUS: {
+            LRESULT result = EditDefault(edit, message, wParam, lParam);
+            if (std::optional<std::string> pinned = PinnedModelIndex(WindowText(edit)))
+                SetText(edit, *pinned);
+            return result;
+        }
+        }
+        return EditDefault(edit, message, wParam, lParam);
+    });
+}
+
+// The pressed spin button (+1 up, -1 down, 0 none) is kept in the window's user data.
+int PressedButton(HWND buttons)
+{
+    return static_cast<int>(GetWindowLongPtrA(buttons, GWLP_USERDATA));
+}
+
+void SetPressedButton(HWND buttons, int delta)
+{
+    SetWindowLongPtrA(buttons, GWLP_USERDATA, delta);
+    InvalidateRect(buttons, nullptr, FALSE);
+}
+
+LRESULT CALLBACK SpinButtonsProc(HWND buttons, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Guarded([&]() -> LRESULT {
+        HWND edit = GetParent(buttons);
+        RECT client;
+        GetClientRect(buttons, &client);
+        int middle = client.bottom / 2;
+        switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(buttons, &paint);
+            RECT up{0, 0, client.right, middle};
+            RECT down{0, middle, client.right, client.bottom};
+            int pressed = PressedButton(buttons);
+            DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | (pressed > 0 ? DFCS_PUSHED : 0));
+            DrawFrameControl(dc, &down, DFC_SCROLL,
+                             DFCS_SCROLLDOWN | (pressed < 0 ? DFCS_PUSHED : 0));
+            EndPaint(buttons, &paint);
+            return 0;
+        }
+        case WM_LBUTTONDOWN: {
+            if (GetFocus() != edit)
+                SetFocus(edit);
+            int delta = static_cast<short>(HIWORD(lParam)) < middle ? 1 : -1;
+            SetPressedButton(buttons, delta);
+            SetCapture(buttons);
+            Step(edit, delta);
+            SetTimer(buttons, RepeatTimer, FirstRepeatDelay, nullptr);
+            return 0;
+        }
+        case WM_TIMER:
+            Step(edit, PressedButton(buttons));
+            SetTimer(buttons, RepeatTimer, RepeatDelay, nullptr);
+            return 0;
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            return 0;
+        case WM_CAPTURECHANGED:
+            KillTimer(buttons, RepeatTimer);
+            SetPressedButton(buttons, 0);
+            return 0;
+        }
+        return DefWindowProcA(buttons, message, wParam, lParam);
+    });
+}
+
+// Only the etched line is drawn; the rest shows the window's button-face background.
+LRESULT CALLBACK BevelProc(HWND bevel, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcA(bevel, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(bevel, &paint);
+    RECT client;
+    GetClientRect(bevel, &client);
+    RECT shadow{0, 0, client.right, 1};
+    RECT highlight{0, 1, client.right, 2};
+    FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+    FillRect(dc, &highlight, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+    EndPaint(bevel, &paint);
+    return 0;
+}
+
+void Register(const char* name, WNDPROC proc)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = proc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    RegisterClassA(&windowClass);
+}
+
+} // namespace
+
+void InitControls()
+{
+    INITCOMMONCONTROLSEX commonControls{sizeof commonControls, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&commonControls);
+    Register(BevelClass, BevelProc);
+    Register(SpinButtonsClass, SpinButtonsProc);
+}
+
+HWND CreateLabel(HWND parent, int id, POINT at, const char* text, HFONT font)
+{
+    HWND label = Create(parent, id, "STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, RECT{at.x, at.y, at.x, at.y},
+                        text, font);
+    HDC dc = GetDC(label);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return label;
+}
+
+HWND CreateLabeledEdit(HWND parent, int id, const RECT& bounds, const char* label, HFONT font)
+{
+    CreateLabel(parent, id + LabelIdOffset, POINT{bounds.left, bounds.top}, label, font);
+    HWND edit = CreateEdit(parent, id, bounds, 0, font);
+    PlaceLabel(edit, 0);
+    Subclass(edit, LabeledEditProc);
+    return edit;
+}
+
+HWND CreateSpinEdit(HWND parent, int id, const RECT& bounds, HFONT font)
+{
+    // The buttons are a child of the edit, so the edit must not paint over them.
+    HWND edit = CreateEdit(parent, id, bounds, WS_CLIPCHILDREN, font);
+    RECT client;
+    GetClientRect(edit, &client);
+    int width = GetSystemMetrics(SM_CXVSCROLL);
+    Create(edit, IdSpinButtons, SpinButtonsClass, 0, 0,
+           RECT{client.right - width, 0, client.right, client.bottom}, "", nullptr);
+    SendMessageA(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width));
+    Subclass(edit, SpinEditProc);
+    return edit;
+}
+
+HWND CreateButton(HWND parent, int id, const RECT& bounds, const char* caption, bool wraps,
+                  HFONT font)
+{
+    return Create(parent, id, "BUTTON", WS_TABSTOP | BS_PUSHBUTTON | (wraps ? BS_MULTILINE : 0), 0,
+                  bounds, caption, font);
+}
+
+HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const char* caption, HFONT font)
+{
+    return Create(parent, id, "BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, bounds, caption, font);
+}
+
+HWND CreateBevel(HWND parent, int id, const RECT& bounds)
+{
+    return Create(parent, id, BevelClass, 0, 0, bounds, "", nullptr);
+}
+
+HWND CreateProgressBar(HWND parent, int id, const RECT& bounds)
+{
+    return Create(parent, id, PROGRESS_CLASSA, 0, 0, bounds, "", nullptr);
+}
+
+RECT BoundsInParent(HWND window)
+{
+    RECT bounds;
+    GetWindowRect(window, &bounds);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
+std::string WindowText(HWND window)
+{
+    std::string text(GetWindowTextLengthA(window), '\0');
+    text.resize(GetWindowTextA(window, text.data(), static_cast<int>(text.size() + 1)));
+    return text;
+}
+
+void SetText(HWND window, const std::string& text)
+{
+    SetWindowTextA(window, text.c_str());
+}

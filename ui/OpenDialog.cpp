@@ -1,0 +1,32 @@
+#include "OpenDialog.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+std::optional<std::string> TOpenDialog::Execute(HWND owner, const PickerStart& start)
+{
+    // Entries separated by NUL, the list ended by a second NUL.
+    std::string filter = settings_.filter;
+    std::replace(filter.begin(), filter.end(), '|', '\0');
+    filter += '\0';
+
+    char name[MAX_PATH + 1] = {};
+    start.name.copy(name, MAX_PATH);
+
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = filterIndex_;
+    dialog.lpstrFile = name;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrInitialDir = start.directory.empty() ? nullptr : start.directory.c_str();
+    dialog.lpstrDefExt = *settings_.defaultExtension ? settings_.defaultExtension : nullptr;
+    // A typed name is accepted whether or not the file or its folder exists.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    if (!GetOpenFileNameA(&dialog))
+        return std::nullopt;
+    filterIndex_ = dialog.nFilterIndex;
+    return std::string(name);
+}
