@@ -29,5 +29,6 @@ for _ in $(seq 1 50); do
 done
 sleep 2  # let the window paint
 mkdir -p "$(dirname "$out")"
-import -window root "$out"
+# The window opens centred on the 1280 x 1024 screen: cut it out with its frame.
+import -window root -crop 880x460+200+282 +repage "$out"
 echo "$out"
