@@ -1,0 +1,144 @@
+#pragma once
+
+// Drives the real VodAva_Velquor.exe from another process in the same Wine prefix and X
+// screen: starts it, finds its window and controls, reads them, types and clicks, answers
+// its boxes and closes it. Every wait is bounded; a failed test leaves no process behind.
+
+#include "FakeConverter.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+inline constexpr auto WaitLimit = 5s;
+
+// Polls until `condition` holds or `limit` has passed; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = WaitLimit);
+
+// A folder of its own under the Wine user's temp folder, removed with its contents.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::wstring& Path() const { return root_; }
+    // Creates the folder (and those above it) below the root; returns its full path.
+    std::wstring Folder(const std::wstring& relative) const;
+    // Creates an empty file below the root; returns its full path.
+    std::wstring File(const std::wstring& relative) const;
+    // Puts a copy of the fake converter, named Velquor.exe, into a folder below the root.
+    std::wstring PlaceConverter(const std::wstring& relativeFolder) const;
+
+private:
+    std::wstring root_;
+};
+
+// What the fake converters wrote into their log.
+struct ConverterStart {
+    std::wstring program;
+    std::wstring parameters;
+};
+struct ConverterLog {
+    std::vector<ConverterStart> starts;
+    std::vector<long long> sendResults;
+};
+ConverterLog ReadConverterLog(const std::wstring& path);
+void WriteConverterScript(const std::wstring& path, const std::vector<Notice>& notices);
+
+// A message box of the program: caption, the text of its static 0xFFFF, and its place.
+struct MessageBoxSeen {
+    HWND window = nullptr;
+    std::wstring caption;
+    std::wstring text;
+    RECT rect{};
+};
+
+// A process started by the driver, ended when it goes out of scope.
+class ChildProcess {
+public:
+    struct Options {
+        std::wstring program;
+        std::wstring arguments;  // after the program's quoted path
+        std::wstring currentDirectory;
+        int showCommand = SW_SHOWNORMAL;
+        std::map<std::wstring, std::wstring> environment;  // set over the driver's own
+    };
+
+    explicit ChildProcess(const Options& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return info_.hProcess != nullptr; }
+    // Why the process could not be started (GetLastError), or 0.
+    DWORD StartError() const { return startError_; }
+    DWORD Id() const { return info_.dwProcessId; }
+    DWORD ThreadId() const { return info_.dwThreadId; }
+    HANDLE Handle() const { return info_.hProcess; }
+    bool Running() const;
+    // The exit code once it has ended, or STILL_ACTIVE when it did not end in time.
+    DWORD WaitForExit() const;
+
+private:
+    PROCESS_INFORMATION info_{};
+    DWORD startError_ = 0;
+};
+
+class App {
+public:
+    using Options = ChildProcess::Options;  // an empty program means the one under test
+
+    explicit App(Options options);
+
+    HWND Window() const { return window_; }
+    HWND Control(int id) const;
+
+    std::wstring Text(HWND control) const;
+    void SetText(HWND control, const std::wstring& text) const;
+    std::pair<int, int> Selection(HWND edit) const;
+    HWND Focus() const;
+    // The window's place in its parent's client area (the screen for the main window).
+    RECT Place(HWND control) const;
+    RECT ClientRect() const;
+    LONG Style(HWND control) const;
+    int Progress() const;
+    bool Checked(HWND button) const;
+
+    // Real input, sent to the program's window after bringing it to the foreground.
+    bool Activate() const;
+    void Key(WORD virtualKey, bool shift = false) const;
+    void Type(const std::wstring& characters) const;
+    void MouseDown(HWND control, POINT clientPoint) const;
+    void MouseUp() const;
+    void MouseClick(HWND control, POINT clientPoint) const;
+
+    // A button click by message, queued so that a modal box it opens does not block us.
+    void Click(HWND button) const;
+
+    std::vector<HWND> Dialogs() const;
+    MessageBoxSeen WaitForMessageBox() const;
+    HWND WaitForOpenDialog() const;
+    // Presses the dialog's OK or Cancel button and waits until the dialog is gone.
+    bool Answer(HWND dialog, int buttonId) const;
+
+    // Asks the window to close; the exit code, or STILL_ACTIVE when it did not end in time.
+    DWORD Close();
+    bool Running() const { return process_.Running(); }
+    DWORD StartError() const { return process_.StartError(); }
+
+private:
+    ChildProcess process_;
+    HWND window_ = nullptr;
+};
+
+// Windows paths of the program under test and of the fake converter as they were built.
+std::wstring ProgramUnderTest();
+std::wstring FakeConverterProgram();

@@ -1,0 +1,118 @@
+#pragma once
+
+// The common ground of the end-to-end tests: a scratch folder with a working directory three
+// levels deep and the fake converter on PATH, and the program started in it.
+
+#include "AppDriver.h"
+#include "ui/ControlIds.h"
+
+#include <gtest/gtest.h>
+
+#include <concepts>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+inline constexpr const wchar_t* ApplicationTitle = L"Vodava_velquor";
+inline constexpr const wchar_t* MissingFileNotice = L"ERROR: One file missing!";
+
+// The window handle as the converter's last argument: its unsigned 32-bit decimal.
+inline std::wstring HandleArgument(HWND window)
+{
+    return std::to_wstring(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
+}
+
+// The parameter text of a list of arguments: each in double quotes, one space between.
+inline std::wstring Quoted(const std::vector<std::wstring>& arguments)
+{
+    std::wstring text;
+    for (const std::wstring& argument : arguments)
+        text += (text.empty() ? L"\"" : L" \"") + argument + L"\"";
+    return text;
+}
+
+// A table's case prints as its name in the test output.
+template <class Case>
+    requires requires(const Case& c) { { c.name } -> std::convertible_to<const char*>; }
+std::ostream& operator<<(std::ostream& out, const Case& c)
+{
+    return out << c.name;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ScratchFolder scratch;
+    std::wstring workDirectory = scratch.Folder(L"a\\b\\c");
+    std::wstring converterOnPath = scratch.PlaceConverter(L"bin");
+    std::wstring logPath = scratch.Path() + L"\\converter.log";
+    std::wstring scriptPath = scratch.Path() + L"\\script.txt";
+    std::unique_ptr<App> app;
+
+    // The options of a start in the working directory, with `pathFolders` before the inherited PATH.
+    App::Options StartOptions(const std::wstring& pathFolders) const
+    {
+        wchar_t path[4096] = {};
+        GetEnvironmentVariableW(L"PATH", path, 4096);
+        App::Options options;
+        options.currentDirectory = workDirectory;
+        options.environment = {{L"PATH", pathFolders.empty() ? path : pathFolders + L";" + path},
+                               {FakeLogVariable, logPath},
+                               {FakeScriptVariable, scriptPath}};
+        return options;
+    }
+
+    // Starts the program; the test stops at once (by an exception) when its window does not come up.
+    void Start(int showCommand = SW_SHOWNORMAL)
+    {
+        App::Options options = StartOptions(scratch.Path() + L"\\bin");
+        options.showCommand = showCommand;
+        Start(options);
+    }
+
+    void Start(const App::Options& options)
+    {
+        app = std::make_unique<App>(options);
+        if (!app->Window())
+            throw std::runtime_error("the main window did not appear (start error " +
+                                     std::to_string(app->StartError()) + ")");
+    }
+
+    HWND Control(int id) const { return app->Control(id); }
+    std::wstring Text(int id) const { return app->Text(Control(id)); }
+    void SetText(int id, const std::wstring& text) const { app->SetText(Control(id), text); }
+
+    // The log once it holds `starts` converter starts and `sends` answered notices.
+    ConverterLog WaitForConverter(std::size_t starts, std::size_t sends = 0) const
+    {
+        ConverterLog log;
+        WaitUntil([&] {
+            log = ReadConverterLog(logPath);
+            return log.starts.size() >= starts && log.sendResults.size() >= sends;
+        });
+        return log;
+    }
+
+    // Moves the progress bar through a converter that "Convert file" starts; the script is
+    // emptied again afterwards, so that later converters send nothing.
+    void PrimeProgress(int position)
+    {
+        ConverterLog before = ReadConverterLog(logPath);
+        WriteConverterScript(scriptPath, {TextNotice(static_cast<std::uint64_t>(position), L"PROG_BAR_POS")});
+        app->Click(Control(IdButtonConvert));
+        WaitForConverter(before.starts.size() + 1, before.sendResults.size() + 1);
+        WriteConverterScript(scriptPath, {});
+        ASSERT_EQ(app->Progress(), position);
+    }
+
+    // The defaults as they read after start-up: two folders above the working directory.
+    std::wstring Above() const { return scratch.Path() + L"\\a"; }
+    std::wstring DefaultModelFile() const
+    {
+        return Above() + L"\\_Models\\ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr";
+    }
+    std::wstring DefaultCoordInput() const { return Above() + L"\\_Points\\TestFile.coo"; }
+    std::wstring DefaultCoordOutput() const { return Above() + L"\\_Points\\TestFile.csv"; }
+    std::wstring DefaultEntitiesInput() const { return Above() + L"\\_Points\\GEdraw_Test.coo"; }
+    std::wstring DefaultEntitiesOutput() const { return Above() + L"\\_Points\\GEdraw_Test.kmz"; }
+};
