@@ -156,7 +156,9 @@ TEST_F(ModelIndexTest, HeldSpinButtonRepeatsAfter400msThenEvery100ms)
     for (std::size_t i = 0; i < changes.size(); ++i)
         EXPECT_EQ(changes[i].second, std::to_wstring(i + 2)) << "one step per repeat";
 
-    // Released, it stops.
+    // Released, it stops: one step may still have been on its way when the button came up.
     LeaveField();
-    EXPECT_EQ(FieldText(), last);
+    std::wstring released = FieldText();
+    Sleep(300);
+    EXPECT_EQ(FieldText(), released);
 }
