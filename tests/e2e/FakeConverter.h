@@ -19,7 +19,8 @@ inline constexpr std::string_view StartRecord = "start";
 inline constexpr std::string_view SentRecord = "sent";
 
 // One WM_COPYDATA notice: dwData, cbData and the bytes lpData points to. The bytes are sent
-// as they are, so a test can give any size, with or without a NUL unit.
+// as they are, so a test can give any size, with or without a NUL unit. Bytes fewer than the
+// size are repeated until they fill it, so that a large block stays a short script line.
 struct Notice {
     std::uint64_t number = 0;
     std::uint32_t size = 0;
@@ -76,5 +77,7 @@ inline bool ParseNotice(const std::string& line, Notice& notice)
             return false;
         notice.bytes.push_back(static_cast<unsigned char>(byte));
     }
+    for (std::size_t at = 0; !notice.bytes.empty() && notice.bytes.size() < notice.size; ++at)
+        notice.bytes.push_back(notice.bytes[at]);
     return true;
 }

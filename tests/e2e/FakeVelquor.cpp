@@ -29,17 +29,32 @@ std::string Utf8(const std::wstring& text)
     return result;
 }
 
-// One write per record, appended, so that two fakes running at once do not mix their lines.
-void Record(const std::wstring& logPath, const std::string& record)
-{
-    HANDLE file = CreateFileW(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
-    CloseHandle(file);
-}
+// The log, opened once for appending: one write per record, so that two fakes running at once
+// do not mix their lines, and a long script is not slowed by opening the file for each.
+class Log {
+public:
+    explicit Log(const std::wstring& path)
+        : file_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~Log()
+    {
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+    }
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    void Record(const std::string& record) const
+    {
+        DWORD written = 0;
+        WriteFile(file_, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+    }
+
+private:
+    HANDLE file_;
+};
 
 // The text after the program's own name, as the C runtime splits it off.
 std::wstring ParameterText(const wchar_t* line)
@@ -79,11 +94,11 @@ HWND TargetWindow(const std::wstring& parameters)
 // A windowed program, so that no console opens beside the window it reports to.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    std::wstring logPath = Variable(FakeLogVariable);
+    Log log(Variable(FakeLogVariable));
     std::wstring parameters = ParameterText(GetCommandLineW());
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    Record(logPath, std::string(StartRecord) + "\t" + Utf8(self) + "\t" + Utf8(parameters) + "\n");
+    log.Record(std::string(StartRecord) + "\t" + Utf8(self) + "\t" + Utf8(parameters) + "\n");
 
     std::wstring scriptPath = Variable(FakeScriptVariable);
     HWND target = TargetWindow(parameters);
@@ -98,7 +113,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         COPYDATASTRUCT data{static_cast<ULONG_PTR>(notice.number), notice.size,
                             notice.bytes.empty() ? nullptr : notice.bytes.data()};
         LRESULT result = SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-        Record(logPath, std::string(SentRecord) + "\t" + std::to_string(result) + "\n");
+        log.Record(std::string(SentRecord) + "\t" + std::to_string(result) + "\n");
     }
     return 0;
 }

@@ -1,16 +1,6 @@
 // The converter's WM_COPYDATA notices, sent by the fake converter that "Convert file" starts.
 
-#include "ProgramTest.h"
-
-constexpr int Primed = 55;  // where the bar stands before the notice under test
-
-struct NoticeCase {
-    const char* name;
-    Notice notice;
-    int progress;             // the bar once the notice is handled (and its box closed)
-    const wchar_t* caption;   // the box it opens; null: none
-    const wchar_t* text;
-};
+#include "NoticeTest.h"
 
 namespace {
 
@@ -43,8 +33,6 @@ const NoticeCase NoticeCases[] = {
 };
 
 }  // namespace
-
-class NoticeTest : public ProgramTest, public ::testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(NoticeTest, NoticeActsAsDecoded)
 {

@@ -13,9 +13,22 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 inline constexpr const wchar_t* ApplicationTitle = L"Vodava_velquor";
 inline constexpr const wchar_t* MissingFileNotice = L"ERROR: One file missing!";
+
+// The form's three path defaults, relative to the working directory.
+inline constexpr std::wstring_view ModelFileDefault =
+    L"..\\..\\_Models\\ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr";
+inline constexpr std::wstring_view CoordInputDefault = L"..\\..\\_Points\\TestFile.coo";
+inline constexpr std::wstring_view EntitiesInputDefault = L"..\\..\\_Points\\GEdraw_Test.coo";
+
+// A default as it reads expanded, with its "..\.." climbed to `above`.
+inline std::wstring Climbed(const std::wstring& above, std::wstring_view relative)
+{
+    return above + std::wstring(relative.substr(std::wstring_view(L"..\\..").size()));
+}
 
 // The window handle as the converter's last argument: its unsigned 32-bit decimal.
 inline std::wstring HandleArgument(HWND window)
@@ -83,13 +96,16 @@ protected:
     void SetText(int id, const std::wstring& text) const { app->SetText(Control(id), text); }
 
     // The log once it holds `starts` converter starts and `sends` answered notices.
-    ConverterLog WaitForConverter(std::size_t starts, std::size_t sends = 0) const
+    ConverterLog WaitForConverter(std::size_t starts, std::size_t sends = 0,
+                                  std::chrono::milliseconds limit = WaitLimit) const
     {
         ConverterLog log;
-        WaitUntil([&] {
-            log = ReadConverterLog(logPath);
-            return log.starts.size() >= starts && log.sendResults.size() >= sends;
-        });
+        WaitUntil(
+            [&] {
+                log = ReadConverterLog(logPath);
+                return log.starts.size() >= starts && log.sendResults.size() >= sends;
+            },
+            limit);
         return log;
     }
 
@@ -107,12 +123,9 @@ protected:
 
     // The defaults as they read after start-up: two folders above the working directory.
     std::wstring Above() const { return scratch.Path() + L"\\a"; }
-    std::wstring DefaultModelFile() const
-    {
-        return Above() + L"\\_Models\\ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr";
-    }
-    std::wstring DefaultCoordInput() const { return Above() + L"\\_Points\\TestFile.coo"; }
+    std::wstring DefaultModelFile() const { return Climbed(Above(), ModelFileDefault); }
+    std::wstring DefaultCoordInput() const { return Climbed(Above(), CoordInputDefault); }
     std::wstring DefaultCoordOutput() const { return Above() + L"\\_Points\\TestFile.csv"; }
-    std::wstring DefaultEntitiesInput() const { return Above() + L"\\_Points\\GEdraw_Test.coo"; }
+    std::wstring DefaultEntitiesInput() const { return Climbed(Above(), EntitiesInputDefault); }
     std::wstring DefaultEntitiesOutput() const { return Above() + L"\\_Points\\GEdraw_Test.kmz"; }
 };

@@ -1,27 +1,9 @@
 // The three requests as the converter receives them, their emptiness checks, and where the
 // program looks for the converter.
 
-#include "ProgramTest.h"
-
-#include <map>
-
-struct RequestCase {
-    const char* name;
-    int button;
-    std::map<int, std::wstring> changes;  // over Fields
-    bool reversed;
-    std::vector<std::wstring> arguments;
-};
+#include "RequestTest.h"
 
 namespace {
-
-const std::wstring WindowArgument = L"<window>";  // stands for the main window's handle
-
-const std::map<int, std::wstring> Fields = {
-    {IdLabeledEditMtr, L"C:\\M\\a.mtr"},     {IdSpinEditMidx, L"1"},
-    {IdLabeledEditInp, L"C:\\P\\in.coo"},    {IdLabeledEditOutCsv, L"C:\\P\\in.csv"},
-    {IdLabeledEditCooEnts, L"C:\\P\\e.coo"}, {IdLabeledEditOutKmz, L"C:\\P\\e.kmz"},
-};
 
 const RequestCase RequestCases[] = {
     {"ConvertFile", IdButtonConvert, {}, true,
@@ -55,21 +37,6 @@ const RequestCase RequestCases[] = {
 };
 
 }  // namespace
-
-class ConverterRequestTest : public ProgramTest {
-protected:
-    void SetFields(const std::map<int, std::wstring>& changes) const
-    {
-        for (auto [id, text] : Fields) {
-            if (auto change = changes.find(id); change != changes.end())
-                text = change->second;
-            SetText(id, text);
-            ASSERT_EQ(Text(id), text);
-        }
-    }
-};
-
-class RequestArgumentsTest : public ConverterRequestTest, public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(RequestArgumentsTest, ConverterReceivesExactlyTheseArguments)
 {
