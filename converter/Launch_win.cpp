@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -75,7 +76,12 @@ bool LaunchConverter(HWND owner, const std::string& parameters) {
     std::optional<std::wstring> converter = FindConverter();
     if (!converter)
         return false;
-    ShellExecuteW(owner, L"open", converter->c_str(), AnsiToWide(parameters).c_str(), nullptr,
-                  SW_SHOWNORMAL);
+    // The shell is loaded on first use: start-up then does without it and the libraries it brings.
+    static const auto shellExecute = reinterpret_cast<decltype(&ShellExecuteW)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"shell32.dll"), "ShellExecuteW")));
+    if (!shellExecute)
+        throw std::runtime_error("shell32.dll could not be loaded");
+    shellExecute(owner, L"open", converter->c_str(), AnsiToWide(parameters).c_str(), nullptr,
+                 SW_SHOWNORMAL);
     return true;
 }

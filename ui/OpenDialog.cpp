@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 std::optional<std::string> TOpenDialog::Execute(HWND owner, const PickerStart& start)
 {
@@ -25,7 +26,12 @@ std::optional<std::string> TOpenDialog::Execute(HWND owner, const PickerStart& s
     dialog.lpstrDefExt = *settings_.defaultExtension ? settings_.defaultExtension : nullptr;
     // A typed name is accepted whether or not the file or its folder exists.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&dialog))
+    // Loaded on first use: start-up then does without the dialogs and the libraries they bring.
+    static const auto getOpenFileName = reinterpret_cast<decltype(&GetOpenFileNameA)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"comdlg32.dll"), "GetOpenFileNameA")));
+    if (!getOpenFileName)
+        throw std::runtime_error("comdlg32.dll could not be loaded");
+    if (!getOpenFileName(&dialog))
         return std::nullopt;
     filterIndex_ = dialog.nFilterIndex;
     return std::string(name);

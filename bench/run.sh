@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the benchmarks: usage: bench/run.sh [ROUNDS [NOTICES]] (default 3 rounds of 100000).
+# Builds the program and the floor in trees of their own (64-bit Release, 32-bit MinSizeRel),
+# then runs the driver under 64-bit Wine, in a prefix and on an Xvfb screen of its own, and
+# ends every process it started.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+rounds=${1:-3}
+notices=${2:-100000}
+x64=$root/build/bench-x86_64
+x86=$root/build/bench-i686
+prefix=$x64/bench-wineprefix
+log=$x64/bench-wine.log
+
+run() { echo "+ $*" >&2; "$@"; }
+# Wine's drive Z: is the Unix root.
+windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
+
+run cmake -S "$root" -B "$x64" --toolchain "$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+run cmake -S "$root" -B "$x86" --toolchain "$root/cmake/toolchain-i686-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+run cmake --build "$x64" -j 2 --target VodAva_Velquor bench_floor bench_driver >/dev/null
+run cmake --build "$x86" -j 2 --target VodAva_Velquor bench_floor >/dev/null
+
+# A screen of its own, above the numbers that the test runs pick for theirs (100 to 4195).
+display=4300
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+done
+export DISPLAY=":$display" WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
+
+# Wine's long-lived processes keep the files they start with open: they get the log, never
+# this script's output.
+quietly() { "$@" </dev/null >>"$log" 2>&1; }
+mkdir -p "$prefix"
+echo "+ Xvfb $DISPLAY -screen 0 1280x1024x24 -nolisten tcp &" >&2
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >>"$log" 2>&1 &
+xvfb=$!
+stop() {
+    quietly /usr/lib/wine/wineserver -k || true
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+}
+trap stop EXIT
+for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+# A persistent server, so that no start of a measured program pays for the server's own.
+run quietly /usr/lib/wine/wineserver -p
+run quietly scripts/wine-prefix.sh "$prefix"
+
+run "$WINELOADER" "$x64/bench/bench_driver.exe" \
+    "$(windows_path "$x64/ui/VodAva_Velquor.exe")" "$(windows_path "$x64/bench/bench_floor.exe")" \
+    "$(windows_path "$x86/ui/VodAva_Velquor.exe")" "$(windows_path "$x86/bench/bench_floor.exe")" \
+    "$rounds" "$notices"
