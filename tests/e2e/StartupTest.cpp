@@ -232,6 +232,8 @@ TEST_P(ShowCommandTest, OnlyMaximisedAndMinimisedWithoutActivationAreTaken)
         EXPECT_EQ(place.bottom - place.top, 460);
     }
     if (c.maximised) {
+        // The window reads as maximised before it has handled its new size.
+        WaitUntil([&] { return app->Place(Control(IdProgressBar1)) == ExpectedBarPlace(app->ClientRect()); });
         EXPECT_EQ(app->Place(Control(IdButtonConvert)), Rect(708, 190, 153, 25));
         EXPECT_EQ(app->Place(Control(IdLabeledEditOutKmz)), Rect(12, 304, 685, 21));
         EXPECT_EQ(app->Place(Control(IdProgressBar1)), ExpectedBarPlace(app->ClientRect()));
