@@ -12,7 +12,6 @@
 namespace {
 
 constexpr UINT MessageLimitMs = 5000;
-constexpr DWORD StartLimitMs = 15000;
 
 // The build gives Unix paths; Wine's drive Z: is the Unix root.
 std::wstring FromUnixPath(const char* path)
@@ -111,7 +110,17 @@ INPUT MouseInput(DWORD flags, HWND control, POINT clientPoint)
     return input;
 }
 
+DWORD StartLimitMs() { return static_cast<DWORD>(StartLimit().count()); }
+
 }  // namespace
+
+std::chrono::milliseconds StartLimit()
+{
+    wchar_t value[16] = {};
+    DWORD length = GetEnvironmentVariableW(L"VODAVA_E2E_START_LIMIT", value, 16);
+    int seconds = length > 0 && length < 16 ? _wtoi(value) : 0;
+    return std::chrono::seconds(seconds > 0 ? seconds : 15);
+}
 
 std::wstring WindowText(HWND control)
 {
@@ -282,7 +291,7 @@ ChildProcess::~ChildProcess()
         return;
     if (Running()) {
         TerminateProcess(info_.hProcess, 1);
-        WaitForSingleObject(info_.hProcess, StartLimitMs);
+        WaitForSingleObject(info_.hProcess, StartLimitMs());
     }
     CloseHandle(info_.hThread);
     CloseHandle(info_.hProcess);
@@ -293,7 +302,7 @@ bool ChildProcess::Running() const { return Started() && WaitForSingleObject(inf
 DWORD ChildProcess::WaitForExit() const
 {
     DWORD code = STILL_ACTIVE;
-    if (Started() && WaitForSingleObject(info_.hProcess, StartLimitMs) == WAIT_OBJECT_0)
+    if (Started() && WaitForSingleObject(info_.hProcess, StartLimitMs()) == WAIT_OBJECT_0)
         GetExitCodeProcess(info_.hProcess, &code);
     return code;
 }
@@ -302,7 +311,7 @@ App::App(Options options) : process_(ForProgramUnderTest(std::move(options)))
 {
     if (!process_.Started())
         return;
-    WaitForInputIdle(process_.Handle(), StartLimitMs);
+    WaitForInputIdle(process_.Handle(), StartLimitMs());
     WaitUntil(
         [&] {
             auto found = TopLevelWindows(process_.Id(), [](HWND window) {
@@ -311,7 +320,7 @@ App::App(Options options) : process_(ForProgramUnderTest(std::move(options)))
             window_ = found.empty() ? nullptr : found.front();
             return window_ != nullptr;
         },
-        std::chrono::milliseconds(StartLimitMs));
+        StartLimit());
 }
 
 HWND App::Control(int id) const { return GetDlgItem(window_, id); }

@@ -18,6 +18,10 @@ using namespace std::chrono_literals;
 
 inline constexpr auto WaitLimit = 5s;
 
+// How long a process may take to start and to end: 15 s, or the seconds that the variable
+// VODAVA_E2E_START_LIMIT gives (under CPU emulation one start takes about a minute).
+std::chrono::milliseconds StartLimit();
+
 // Polls until `condition` holds or `limit` has passed; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = WaitLimit);
 

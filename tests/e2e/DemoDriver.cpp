@@ -25,9 +25,9 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
     app.Click(app.Control(IdButtonConvert));
-    MessageBoxSeen box = app.WaitForMessageBox(60s);
+    MessageBoxSeen box = app.WaitForMessageBox(StartLimit() + 60s);
     if (!box.window) {
-        std::fputws(L"No word from the converter within a minute.\n", stderr);
+        std::fputws(L"No word from the converter in time.\n", stderr);
         return 1;
     }
     std::fwprintf(stdout, L"%ls: %ls\n", box.caption.c_str(), box.text.c_str());
