@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every build and runs every test: natively with
-# sanitizers, a short run of each fuzz target, then the 64-bit Windows build under Wine.
-# The 32-bit build is built and packaged, not run.
+# sanitizers, a short run of each fuzz target, the 64-bit Windows build under Wine, then the
+# 32-bit release, as packaged, under 32-bit Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +22,5 @@ echo "== The Windows package (i686) =="
 cmake -E tar tf build/i686/dist/VodAva_Velquor-*-win32.zip
 echo "== Tests under Wine (x86_64) =="
 ctest --preset x86_64
+echo "== The 32-bit release under 32-bit Wine (i686) =="
+ctest --preset i686

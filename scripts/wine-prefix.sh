@@ -7,6 +7,14 @@ set -eu
 export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINELOADER=/usr/lib/wine/wine64
 mkdir -p "$WINEPREFIX"
+# A prefix made while 32-bit programs could not run has no 32-bit system folder, and every
+# 32-bit program fails in it: where they run now, it is made anew.
+if [ -f "$WINEPREFIX/system.reg" ] && ! [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] &&
+    "$(dirname "$0")/enable-wine32.sh" --check 2>/dev/null; then
+    "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+fi
 [ -f "$WINEPREFIX/system.reg" ] || "$WINELOADER" wineboot -i
 cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 # A crash must not put up a dialog that could be taken for the program's own.

@@ -422,16 +422,24 @@ void TForm1::UpdateScrollBars()
     if (Arranging)
         return;
     Arranging = true;
-    // A bar that appears narrows the client area and can make the other bar needed.
-    for (int pass = 0; pass < 2; ++pass) {
-        RECT client;
-        GetClientRect(Handle, &client);
-        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, ScrollRange.cx - 1,
-                        static_cast<UINT>(client.right), 0, 0};
-        SetScrollInfo(Handle, SB_HORZ, &info, TRUE);
-        info.nMax = ScrollRange.cy - 1;
-        info.nPage = static_cast<UINT>(client.bottom);
-        SetScrollInfo(Handle, SB_VERT, &info, TRUE);
+    auto client = [this] {
+        RECT area;
+        GetClientRect(Handle, &area);
+        return area;
+    };
+    auto setBar = [this](int bar, LONG range, LONG page) {
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, range - 1, static_cast<UINT>(page), 0, 0};
+        SetScrollInfo(Handle, bar, &info, TRUE);
+    };
+    // A bar that appears or goes changes the client area, and with it the other bar's page or
+    // whether it is needed: each bar takes its page from the client area as it is then, until
+    // a round leaves the area as it found it. Each bar can come or go once, so three rounds do.
+    for (int round = 0; round < 3; ++round) {
+        RECT before = client();
+        setBar(SB_HORZ, ScrollRange.cx, client().right);
+        setBar(SB_VERT, ScrollRange.cy, client().bottom);
+        if (RECT after = client(); EqualRect(&before, &after))
+            break;
     }
     Arranging = false;
     Arrange();

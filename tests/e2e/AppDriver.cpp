@@ -13,15 +13,6 @@ namespace {
 
 constexpr UINT MessageLimitMs = 5000;
 
-// The build gives Unix paths; Wine's drive Z: is the Unix root.
-std::wstring FromUnixPath(const char* path)
-{
-    std::wstring result = L"Z:";
-    for (const char* p = path; *p; ++p)
-        result += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
-    return result;
-}
-
 std::wstring FromUtf8(const std::string& text)
 {
     int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -122,6 +113,14 @@ std::chrono::milliseconds StartLimit()
     return std::chrono::seconds(seconds > 0 ? seconds : 15);
 }
 
+std::wstring FromUnixPath(std::wstring_view path)
+{
+    std::wstring result = L"Z:";
+    for (wchar_t c : path)
+        result += c == L'/' ? L'\\' : c;
+    return result;
+}
+
 std::wstring WindowText(HWND control)
 {
     // The text may grow between the two messages; a full buffer means read again.
@@ -171,10 +170,11 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-std::wstring ProgramUnderTest() { return FromUnixPath(VODAVA_PROGRAM_PATH); }
-std::wstring FakeConverterProgram() { return FromUnixPath(FAKE_CONVERTER_PATH); }
-std::wstring ReferenceConverterProgram() { return FromUnixPath(REFERENCE_CONVERTER_PATH); }
-std::wstring SampleData() { return FromUnixPath(SAMPLE_DATA_PATH); }
+std::wstring ProgramUnderTest() { return FromUnixPath(L"" VODAVA_PROGRAM_PATH); }
+std::wstring FakeConverterProgram() { return FromUnixPath(L"" FAKE_CONVERTER_PATH); }
+std::wstring ReferenceConverterProgram() { return FromUnixPath(L"" REFERENCE_CONVERTER_PATH); }
+std::wstring FakeEarthProgram() { return FromUnixPath(L"" FAKE_EARTH_PATH); }
+std::wstring SampleData() { return FromUnixPath(L"" SAMPLE_DATA_PATH); }
 
 ScratchFolder::ScratchFolder()
 {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -21,6 +22,9 @@ inline constexpr auto WaitLimit = 5s;
 // How long a process may take to start and to end: 15 s, or the seconds that the variable
 // VODAVA_E2E_START_LIMIT gives (under CPU emulation one start takes about a minute).
 std::chrono::milliseconds StartLimit();
+
+// The Windows path of a Unix path: Wine's drive Z: is the Unix root.
+std::wstring FromUnixPath(std::wstring_view path);
 
 // Polls until `condition` holds or `limit` has passed; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = WaitLimit);
@@ -151,9 +155,10 @@ private:
     HWND window_ = nullptr;
 };
 
-// Windows paths of the program under test, of the fake and the reference converter as they
-// were built, and of the sample data's folder.
+// Windows paths of the program under test, of the fake and the reference converter and of the
+// stand-in for the KMZ files' program as they were built, and of the sample data's folder.
 std::wstring ProgramUnderTest();
 std::wstring FakeConverterProgram();
 std::wstring ReferenceConverterProgram();
+std::wstring FakeEarthProgram();
 std::wstring SampleData();

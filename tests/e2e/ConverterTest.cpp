@@ -2,34 +2,16 @@
 // program's defaults point.
 
 #include "ProgramTest.h"
+#include "ReferenceOutput.h"
 
-#include "job/AnsiText.h"
-#include "velquor/Run.h"
 #include "velquor/files/EntitiesFile.h"
 #include "velquor/files/ZipFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 constexpr auto ConverterLimit = 60s;
-
-std::optional<std::string> ReadBytes(const std::wstring& path)
-{
-    std::ifstream file{std::filesystem::path(path), std::ios::binary};
-    if (!file)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::wstring& path, std::string_view bytes)
-{
-    std::ofstream{std::filesystem::path(path), std::ios::binary} << bytes;
-}
 
 // The files in a folder whose names end as given.
 std::vector<std::wstring> FilesEndingIn(const std::wstring& folder, std::wstring_view ending)
@@ -43,24 +25,6 @@ std::vector<std::wstring> FilesEndingIn(const std::wstring& folder, std::wstring
     return found;
 }
 
-// What the converter's own logic makes of a request, run here on the same files: the bytes
-// it writes, or nothing when it fails.
-std::optional<std::string> Expected(const velquor::Request& request)
-{
-    std::optional<std::string> written;
-    velquor::Io io{
-        .read = ReadBytes,
-        .write = [&](const std::wstring&, std::string_view bytes) { written = std::string(bytes); return true; },
-        .widen = AnsiToWide,
-        .utf8 = WideToUtf8,
-        .notify = [](int, const std::wstring&) {},
-        .complain = [](const std::wstring&) {},
-        .freshDrawing = [] { return std::optional<std::wstring>(L"drawing.kmz"); },
-        .open = [](const std::wstring&) { return true; },
-    };
-    return velquor::Run(request, io) == 0 ? written : std::nullopt;
-}
-
 class ReferenceConverterTest : public ProgramTest {
 protected:
     void SetUp() override
@@ -68,8 +32,13 @@ protected:
         std::wstring folder = scratch.Folder(L"velquor");
         ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(), (folder + L"\\Velquor.exe").c_str(), FALSE));
         std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
-        Start(StartOptions(folder));
+        App::Options options = StartOptions(folder);
+        options.environment[FakeEarthLogVariable] = earthLog;
+        Start(options);
     }
+
+    // Where a program registered for KMZ files, the stand-in, says what it was given.
+    std::wstring earthLog = scratch.Path() + L"\\earth.log";
 
     velquor::Request DefaultRequest(velquor::RequestKind kind) const
     {
@@ -97,7 +66,7 @@ TEST_F(ReferenceConverterTest, ConvertFileWritesTheCsvAndSaysDone)
 
     std::optional<std::string> csv = ReadBytes(DefaultCoordOutput());
     ASSERT_TRUE(csv);
-    std::optional<std::string> expected = Expected(DefaultRequest(velquor::RequestKind::ConvertFile));
+    std::optional<std::string> expected = ExpectedOutput(DefaultRequest(velquor::RequestKind::ConvertFile));
     ASSERT_TRUE(expected);
     EXPECT_EQ(*csv, *expected);
     EXPECT_EQ(csv->rfind("Name,phi,lambda,h\r\n", 0), 0u) << *csv;
@@ -146,7 +115,7 @@ TEST_F(ReferenceConverterTest, SaveAsKmzWritesTheEntitiesAsKml)
 
     std::optional<std::string> kml = velquor::ReadZipEntry(*kmz, "doc.kml");
     ASSERT_TRUE(kml);
-    std::optional<std::string> expected = Expected(DefaultRequest(velquor::RequestKind::EntitiesToKmz));
+    std::optional<std::string> expected = ExpectedOutput(DefaultRequest(velquor::RequestKind::EntitiesToKmz));
     ASSERT_TRUE(expected);
     EXPECT_EQ(kml, velquor::ReadZipEntry(*expected, "doc.kml"));
 
@@ -154,6 +123,70 @@ TEST_F(ReferenceConverterTest, SaveAsKmzWritesTheEntitiesAsKml)
     ASSERT_TRUE(std::holds_alternative<std::vector<velquor::Entity>>(entities));
     for (const velquor::Entity& entity : std::get<std::vector<velquor::Entity>>(entities))
         EXPECT_NE(kml->find("<name>" + entity.name + "</name>"), std::string::npos) << entity.name;
+}
+
+// A handler of KMZ files, registered for the machine as an installer registers one. (Wine 8.0
+// does not read the user's own file types, HKCU\Software\Classes, when it opens a file.)
+class KmzHandler {
+public:
+    explicit KmzHandler(const std::wstring& program)
+    {
+        Set(L"Software\\Classes\\.kmz", ProgId);
+        Set(std::wstring(L"Software\\Classes\\") + ProgId + L"\\shell\\open\\command",
+            L"\"" + program + L"\" \"%1\"");
+    }
+    ~KmzHandler()
+    {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.kmz");
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\") + ProgId).c_str());
+    }
+    KmzHandler(const KmzHandler&) = delete;
+    KmzHandler& operator=(const KmzHandler&) = delete;
+
+private:
+    static constexpr const wchar_t* ProgId = L"VodAvaTest.KmzFile";
+    static void Set(const std::wstring& key, const std::wstring& value)
+    {
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+};
+
+class DrawingTest : public ReferenceConverterTest {
+protected:
+    KmzHandler handler{FakeEarthProgram()};
+};
+
+// The drawing goes to the program registered for KMZ files: written whole into the temporary
+// folder under the converter's name for it, then opened.
+TEST_F(DrawingTest, TheRegisteredProgramOpensTheWholeDrawing)
+{
+    app->Click(Control(IdButtonConvAndDrawGE));
+    std::optional<std::string> opened;
+    ASSERT_TRUE(WaitUntil([&] { return (opened = ReadBytes(earthLog)) && !opened->empty(); }, ConverterLimit));
+    std::wstring path(reinterpret_cast<const wchar_t*>(opened->data()), opened->size() / sizeof(wchar_t));
+    EXPECT_TRUE(app->Dialogs().empty()) << "the drawing request has no box of the program's";
+
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::filesystem::path drawing(path);
+    std::wstring folder = std::filesystem::path(temp).parent_path().wstring();  // without its last "\\"
+    EXPECT_EQ(_wcsicmp(drawing.parent_path().c_str(), folder.c_str()), 0) << drawing << " in " << temp;
+    std::wstring name = drawing.filename().wstring();
+    EXPECT_EQ(name.find(L"Velquor drawing "), 0u) << drawing;
+    EXPECT_TRUE(name.ends_with(L".kmz")) << drawing;
+
+    std::optional<std::string> copy = ReadBytes(earthLog + L".kmz");
+    ASSERT_TRUE(copy) << "the handler's copy of what it was given";
+    EXPECT_EQ(copy, ReadBytes(path));
+    std::optional<std::string> kml = velquor::ReadZipEntry(*copy, "doc.kml");
+    ASSERT_TRUE(kml);
+    EXPECT_EQ(copy, ExpectedOutput(DefaultRequest(velquor::RequestKind::EntitiesToEarth)));
+    auto entities = velquor::ParseEntities(*ReadBytes(DefaultEntitiesInput()));
+    ASSERT_TRUE(std::holds_alternative<std::vector<velquor::Entity>>(entities));
+    for (const velquor::Entity& entity : std::get<std::vector<velquor::Entity>>(entities))
+        EXPECT_NE(kml->find("<name>" + entity.name + "</name>"), std::string::npos) << entity.name;
+    std::filesystem::remove(drawing);
 }
 
 }  // namespace

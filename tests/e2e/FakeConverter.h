@@ -11,6 +11,8 @@
 
 inline constexpr const wchar_t* FakeLogVariable = L"VELQUOR_FAKE_LOG";
 inline constexpr const wchar_t* FakeScriptVariable = L"VELQUOR_FAKE_SCRIPT";
+// The stand-in for the program registered to open KMZ files logs into the file this names.
+inline constexpr const wchar_t* FakeEarthLogVariable = L"VELQUOR_FAKE_EARTH_LOG";
 
 // Log records, one a line, UTF-8, fields separated by tabs:
 //   start <the fake's own path> <its parameter text>

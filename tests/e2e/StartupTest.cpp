@@ -1,64 +1,11 @@
 // The window as it comes up: defaults, controls, places, focus, show commands, scrolling, exit.
 
+#include "FormLayout.h"
 #include "ProgramTest.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
-
-namespace {
-
-constexpr int ScrollWidth = 869;   // right edge of the bevel
-constexpr int ScrollHeight = 408;  // bottom of the lowest button plus the progress bar
-constexpr int BarHeight = 19;
-
-// The progress bar lies along the bottom of the larger of client and scrollable area.
-RECT ExpectedBarPlace(const RECT& client)
-{
-    int width = std::max<int>(client.right, ScrollWidth);
-    int bottom = std::max<int>(client.bottom, ScrollHeight);
-    return {0, bottom - BarHeight, width, bottom};
-}
-
-RECT Rect(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
-
-// Labels size themselves to their text in the window's font, which here is Wine's own
-// "MS Sans Serif"; so their sizes are measured, not taken from the design font.
-SIZE TextExtent(const std::wstring& text, bool underlined)
-{
-    HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontW(-MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE,
-                             underlined, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-    HGDIOBJ previous = SelectObject(screen, font);
-    SIZE size{};
-    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(screen, previous);
-    DeleteObject(font);
-    ReleaseDC(nullptr, screen);
-    return size;
-}
-
-RECT LabelRect(int left, int top, const std::wstring& text, bool underlined = false)
-{
-    SIZE size = TextExtent(text, underlined);
-    return Rect(left, top, size.cx, size.cy);
-}
-
-const std::wstring NoteText =
-    L"Note: For this tests you must have Velquor V3.0 installed and have set your options for configuration.";
-
-}  // namespace
-
-bool operator==(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::ostream& operator<<(std::ostream& out, const RECT& r)
-{
-    return out << "(" << r.left << ", " << r.top << ") " << r.right - r.left << " x " << r.bottom - r.top;
-}
 
 class StartupTest : public ProgramTest {};
 
@@ -78,57 +25,11 @@ TEST_F(StartupTest, WindowHasCaptionSizeAndCentredPlace)
     EXPECT_EQ(GetMenu(app->Window()), nullptr);
 }
 
-struct ControlRow {
-    int id;
-    const wchar_t* kind;
-    LONG buttonType;  // BS_ type for buttons, -1 otherwise
-    RECT place;
-    std::wstring text;
-};
-
 TEST_F(StartupTest, ControlsHaveTheirKindPlaceSizeAndText)
 {
     Start();
-    const ControlRow rows[] = {
-        {IdLabelNote, L"Static", -1, LabelRect(188, 16, NoteText, true), NoteText},
-        {IdLabeledEditMtr, L"Edit", -1, Rect(12, 56, 685, 21), DefaultModelFile()},
-        {IdButtonSelMtr, L"Button", BS_PUSHBUTTON, Rect(704, 54, 75, 25), L"Select file"},
-        {IdSpinEditMidx, L"Edit", -1, Rect(12, 88, 41, 22), L"1"},
-        {IdLabelMidx, L"Static", -1, LabelRect(64, 92, L"Model Index"), L"Model Index"},
-        {IdCheckBoxUseReversed, L"Button", BS_AUTOCHECKBOX, Rect(196, 92, 97, 17), L"Use reversed"},
-        {IdLabeledEditInp, L"Edit", -1, Rect(12, 140, 685, 21), DefaultCoordInput()},
-        {IdButtonSelCoo, L"Button", BS_PUSHBUTTON, Rect(704, 138, 75, 25), L"Select file"},
-        {IdLabeledEditOutCsv, L"Edit", -1, Rect(12, 192, 685, 21), DefaultCoordOutput()},
-        {IdButtonConvert, L"Button", BS_PUSHBUTTON, Rect(708, 190, 153, 25), L"Convert file"},
-        {IdBevel1, L"Bevel", -1, Rect(4, 224, 865, 9), L""},
-        {IdLabeledEditCooEnts, L"Edit", -1, Rect(12, 252, 685, 21), DefaultEntitiesInput()},
-        {IdButtonSelCooEnts, L"Button", BS_PUSHBUTTON, Rect(708, 250, 75, 25), L"Select file"},
-        {IdLabeledEditOutKmz, L"Edit", -1, Rect(12, 304, 685, 21), DefaultEntitiesOutput()},
-        {IdButtonConvToKmz, L"Button", BS_PUSHBUTTON, Rect(708, 302, 153, 35),
-         L"Convert and save as kmz Google Earth file"},
-        {IdButtonConvAndDrawGE, L"Button", BS_PUSHBUTTON, Rect(708, 354, 153, 35),
-         L"Convert and draw entities to Google Earth"},
-        {IdProgressBar1, PROGRESS_CLASSW, -1, ExpectedBarPlace(app->ClientRect()), L""},
-    };
-    for (const ControlRow& row : rows) {
-        SCOPED_TRACE(row.id);
-        HWND control = Control(row.id);
-        ASSERT_NE(control, nullptr);
-        wchar_t kind[64] = {};
-        GetClassNameW(control, kind, 64);
-        EXPECT_STREQ(kind, row.kind);
-        if (row.buttonType >= 0) {
-            EXPECT_EQ(app->Style(control) & BS_TYPEMASK, row.buttonType);
-        }
-        EXPECT_EQ(app->Place(control), row.place);
-        EXPECT_EQ(app->Text(control), row.text);
-        EXPECT_TRUE(IsWindowVisible(control));
-    }
-    EXPECT_TRUE(app->Checked(Control(IdCheckBoxUseReversed)));
-    HWND bar = Control(IdProgressBar1);
-    EXPECT_EQ(app->Progress(), 0);
-    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
-    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+    ExpectFormAsDesigned(*app, {DefaultModelFile(), DefaultCoordInput(), DefaultCoordOutput(),
+                                DefaultEntitiesInput(), DefaultEntitiesOutput()});
 }
 
 TEST_F(StartupTest, LabelsSitThreePixelsAboveTheirEditsSizedToTheirText)
@@ -286,6 +187,15 @@ TEST_P(WindowSizeTest, ScrollBarsAndProgressBarFollowTheClientArea)
     }
     EXPECT_EQ(app->Place(Control(IdButtonConvAndDrawGE)), Rect(708, 354, 153, 35));
     EXPECT_EQ(app->Place(Control(IdLabeledEditMtr)), Rect(12, 56, 685, 21));
+
+    // Scrolled to the end of both bars, the scrollable area's far corner, where the progress
+    // bar ends, meets the client area's.
+    SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+    SendMessageW(window, WM_HSCROLL, SB_RIGHT, 0);
+    bar = app->Place(Control(IdProgressBar1));
+    EXPECT_EQ(bar.bottom, client.bottom) << "client " << client << ", bar " << bar;
+    EXPECT_EQ(bar.right, client.right) << "client " << client << ", bar " << bar;
+    EXPECT_EQ(bar.bottom - bar.top, BarHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowSizeTest,
