@@ -282,6 +282,12 @@ TEST_F(ReleaseProgramTest, NoticesOfConvertersOfEitherBitnessArrive)
     }
 }
 
+TEST_F(ReleaseProgramTest, ClosingTheWindowEndsTheProgramWithExitCodeZero)
+{
+    EXPECT_EQ(app->Close(), 0u);
+    EXPECT_FALSE(app->Running());
+}
+
 // The 64-bit program with the 32-bit converter: the handle it passes and every notice back.
 TEST(ReleaseConverterTest, The64BitProgramHearsEveryNoticeOfThe32BitConverter)
 {
