@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every build and runs every test: natively with
 # sanitizers, a short run of each fuzz target, then the 64-bit Windows build under Wine.
-# The 32-bit build is built and packaged, not run.
+# The 32-bit build is built and packaged, and its installer is tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +22,7 @@ echo "== The Windows package (i686) =="
 cmake -E tar tf build/i686/dist/VodAva_Velquor-*-win32.zip
 echo "== Tests under Wine (x86_64) =="
 ctest --preset x86_64
+echo "== The installer (i686) and its tests under Wine =="
+cmake --build build/i686 --target msi
+ls -l build/i686/dist/VodAva_Velquor-*-win32.msi
+ctest --test-dir build/i686/tests/installer --output-on-failure
