@@ -52,13 +52,20 @@ std::set<std::wstring> Names(const std::map<std::wstring, std::string>& files)
     return names;
 }
 
-// What `after` has that `before` has not.
-std::set<std::wstring> Added(const std::set<std::wstring>& before, const std::set<std::wstring>& after)
+// How two snapshots differ: "+ " before what `after` has alone, "- " before what `before` has alone.
+std::set<std::wstring> Changes(const std::set<std::wstring>& before, const std::set<std::wstring>& after)
 {
-    std::set<std::wstring> added;
+    std::set<std::wstring> added, removed, changes;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
-    return added;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::inserter(removed, removed.end()));
+    for (const std::wstring& line : added)
+        changes.insert(L"+ " + line);
+    for (const std::wstring& line : removed)
+        changes.insert(L"- " + line);
+    return changes;
 }
+
+const std::set<std::wstring> NoChange;
 
 std::string ReadBytes(const std::wstring& path)
 {
@@ -200,10 +207,9 @@ TEST_F(InstallerTest, InstallsConvertsWithTheRegisteredConverterAndUninstallsAll
     WriteBytes(sample, ReadBytes(sample) + "CHANGED 1.0 2.0 3.0\r\n");
 
     ASSERT_EQ(Uninstall(package, L"uninstall"), static_cast<DWORD>(ERROR_SUCCESS)) << LogPath(L"uninstall");
-    std::set<std::wstring> after = MachineSnapshot();
-    EXPECT_EQ(Added(before, after), (std::set<std::wstring>{L"folder " + InstallFolder(),
-                                                            L"folder " + InstallFolder() + L"\\_Points", L"file " + csv}));
-    EXPECT_EQ(Added(after, before), std::set<std::wstring>{}) << "removed by the install and the uninstall";
+    EXPECT_EQ(Changes(before, MachineSnapshot()),
+              (std::set<std::wstring>{L"+ folder " + InstallFolder(), L"+ folder " + InstallFolder() + L"\\_Points",
+                                      L"+ file " + csv}));
     EXPECT_EQ(FilesBelow(InstallFolder()), (std::map<std::wstring, std::string>{{L"_Points\\TestFile.csv", converted}}));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, AppPathsKey, KEY_WOW64_32KEY));
     EXPECT_EQ(RelatedProducts(package.upgradeCode), std::vector<std::wstring>{});
@@ -224,19 +230,23 @@ TEST_F(InstallerTest, ANewerBuildReplacesTheInstalledOneAndAnOlderOneIsRefused)
 
     std::set<std::wstring> upgraded = MachineSnapshot();
     EXPECT_EQ(Install(package, L"upgrade-3-older"), static_cast<DWORD>(ERROR_INSTALL_FAILURE));
-    EXPECT_EQ(MachineSnapshot(), upgraded);
+    EXPECT_EQ(Changes(upgraded, MachineSnapshot()), NoChange);
 
     // With its basic interface, msiexec tells the user why.
     ChildProcess msiexec(MsiexecStart(L"/i \"" + package.path + L"\" /qb"));
-    MessageBoxSeen box = WaitForMessageBoxOf(msiexec.Id(), StartLimit());
+    MessageBoxSeen box;
+    WaitUntil([&] {
+        box = WaitForMessageBoxOf(msiexec.Id(), 0ms);
+        return box.window || !msiexec.Running();
+    }, 60s);
     EXPECT_EQ(box.text, DowngradeMessage);
     PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(msiexec.WaitForExit(), static_cast<DWORD>(ERROR_INSTALL_FAILURE));
-    EXPECT_EQ(MachineSnapshot(), upgraded);
+    EXPECT_EQ(Changes(upgraded, MachineSnapshot()), NoChange);
     ExpectInstalled(next);
 
     ASSERT_EQ(Uninstall(next, L"upgrade-4-uninstall"), static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(MachineSnapshot(), before);
+    EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
 }
 
 TEST_F(InstallerTest, ATruncatedPackageFailsAndInstallsNothing)
@@ -248,7 +258,7 @@ TEST_F(InstallerTest, ATruncatedPackageFailsAndInstallsNothing)
     DWORD code = Msiexec(L"/i \"" + truncated + L"\" /qn", L"truncated");
     EXPECT_NE(code, static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_NE(code, static_cast<DWORD>(STILL_ACTIVE));
-    EXPECT_EQ(MachineSnapshot(), before);
+    EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
 }
 
 }  // namespace
