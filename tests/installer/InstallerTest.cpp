@@ -67,14 +67,6 @@ std::set<std::wstring> Changes(const std::set<std::wstring>& before, const std::
 
 const std::set<std::wstring> NoChange;
 
-std::string ReadBytes(const std::wstring& path)
-{
-    std::ifstream file{std::filesystem::path(path), std::ios::binary};
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 void WriteBytes(const std::wstring& path, const std::string& bytes)
 {
     std::ofstream{std::filesystem::path(path), std::ios::binary} << bytes;

@@ -69,29 +69,29 @@ void AddRegistryValues(HKEY root, const std::wstring& rootName, const std::wstri
     if (depth > RegistryDepthLimit || RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS)
         return;
     std::vector<BYTE> data(1 << 16);
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[16384];
-        DWORD nameSize = 16384, type = 0, dataSize = static_cast<DWORD>(data.size());
-        LSTATUS status = RegEnumValueW(handle, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
-        if (status == ERROR_MORE_DATA) {
+    std::vector<wchar_t> name(16384);  // the longest value name there can be, off the stack
+    for (DWORD index = 0;;) {
+        DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, dataSize = static_cast<DWORD>(data.size());
+        LSTATUS status = RegEnumValueW(handle, index, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
+        if (status == ERROR_MORE_DATA) {  // the same value again, with room for its data
             data.resize(dataSize);
-            --index;
             continue;
         }
         if (status != ERROR_SUCCESS)
             break;
+        ++index;
         bool text = type == REG_SZ || type == REG_EXPAND_SZ;
         std::wstring value = text ? std::wstring(reinterpret_cast<const wchar_t*>(data.data()), dataSize / sizeof(wchar_t))
                                   : Hex(data.data(), dataSize);
-        lines.insert(rootName + L"\\" + key + L" [" + name + L"] " + std::to_wstring(type) + L": " + value.c_str());
+        lines.insert(rootName + L"\\" + key + L" [" + name.data() + L"] " + std::to_wstring(type) + L": " + value.c_str());
     }
     std::vector<std::wstring> subkeys;
     for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD nameSize = 256;
-        if (RegEnumKeyExW(handle, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        wchar_t subkey[256];
+        DWORD size = 256;
+        if (RegEnumKeyExW(handle, index, subkey, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        subkeys.emplace_back(name);
+        subkeys.emplace_back(subkey);
     }
     RegCloseKey(handle);
     for (const std::wstring& subkey : subkeys)
@@ -129,18 +129,21 @@ void AddFolder(const std::wstring& folder, const std::set<std::wstring>& leftOut
 
 }  // namespace
 
+std::string ReadBytes(const std::wstring& path)
+{
+    std::ifstream file{std::filesystem::path(path), std::ios::binary};
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
 std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder)
 {
     std::map<std::wstring, std::string> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        files[std::filesystem::relative(entry.path(), folder).wstring()] = bytes.str();
-    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).wstring()] = ReadBytes(entry.path().wstring());
     return files;
 }
 
