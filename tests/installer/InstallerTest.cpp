@@ -114,16 +114,9 @@ protected:
         return Msiexec(L"/x " + which.productCode + L" /qn", logName);
     }
 
-    // The staged files but the ZIP's own.
-    static std::map<std::wstring, std::string> ExpectedFiles()
-    {
-        std::map<std::wstring, std::string> expected = FilesBelow(Setting(L"VODAVA_INSTALLER_STAGE"));
-        expected.erase(ZipOnlyFile);
-        return expected;
-    }
-
-    // `which` is the one product installed, with all that it brings.
-    void ExpectInstalled(const Package& which) const
+    // `which` is the one product installed, with all that it brings: the staged files but the
+    // ZIP's own, beside those that the user made.
+    void ExpectInstalled(const Package& which, const std::map<std::wstring, std::string>& userFiles = {}) const
     {
         EXPECT_EQ(RelatedProducts(package.upgradeCode), std::vector<std::wstring>{which.productCode});
         EXPECT_EQ(InstalledVersion(which.productCode), which.version);
@@ -132,7 +125,9 @@ protected:
             EXPECT_TRUE(InstalledComponentPath(which.productCode, component)) << "component " << component;
 
         std::map<std::wstring, std::string> installed = FilesBelow(InstallFolder());
-        std::map<std::wstring, std::string> expected = ExpectedFiles();
+        std::map<std::wstring, std::string> expected = FilesBelow(Setting(L"VODAVA_INSTALLER_STAGE"));
+        expected.erase(ZipOnlyFile);
+        expected.insert(userFiles.begin(), userFiles.end());
         ASSERT_EQ(Names(installed), Names(expected));
         for (const auto& [name, bytes] : expected)
             EXPECT_TRUE(installed[name] == bytes) << name << " differs from the built one";
@@ -211,13 +206,16 @@ TEST_F(InstallerTest, ANewerBuildReplacesTheInstalledOneAndAnOlderOneIsRefused)
 {
     std::set<std::wstring> before = MachineSnapshot();
     ASSERT_EQ(Install(package, L"upgrade-1-install"), static_cast<DWORD>(ERROR_SUCCESS));
-    // A changed sample goes with the version that installed it.
+    // A changed sample goes with the version that installed it; a file of the user's stays.
     std::wstring sample = InstallFolder() + L"\\_Points\\TestFile.coo";
     WriteBytes(sample, ReadBytes(sample) + "CHANGED 1.0 2.0 3.0\r\n");
+    const std::map<std::wstring, std::string> userFiles{{L"_Points\\Mine.coo", "MINE 1.0 2.0 3.0\r\n"}};
+    for (const auto& [name, bytes] : userFiles)
+        WriteBytes(InstallFolder() + L"\\" + name, bytes);
     for (const Package* newer : {&rebuilt, &next}) {
         std::wstring log = L"upgrade-2-to-" + newer->version;
         ASSERT_EQ(Install(*newer, log), static_cast<DWORD>(ERROR_SUCCESS)) << LogPath(log);
-        ExpectInstalled(*newer);
+        ExpectInstalled(*newer, userFiles);
     }
 
     std::set<std::wstring> upgraded = MachineSnapshot();
@@ -235,8 +233,11 @@ TEST_F(InstallerTest, ANewerBuildReplacesTheInstalledOneAndAnOlderOneIsRefused)
     PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(msiexec.WaitForExit(), static_cast<DWORD>(ERROR_INSTALL_FAILURE));
     EXPECT_EQ(Changes(upgraded, MachineSnapshot()), NoChange);
-    ExpectInstalled(next);
+    ExpectInstalled(next, userFiles);
 
+    // With the user's file gone, uninstalling leaves nothing at all.
+    for (const auto& [name, bytes] : userFiles)
+        std::filesystem::remove(InstallFolder() + L"\\" + name);
     ASSERT_EQ(Uninstall(next, L"upgrade-4-uninstall"), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
 }
