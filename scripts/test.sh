@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every build and runs every test: natively with
 # sanitizers, a short run of each fuzz target, the 64-bit Windows build under Wine, then the
-# 32-bit release, as packaged, under 32-bit Wine.
+# 32-bit release, as packaged in the ZIP and in the installer, under 32-bit Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +20,9 @@ ctest --preset fuzz -j "$jobs"
 echo "== The Windows package (i686) =="
 (cd build/i686 && cpack >/dev/null)
 cmake -E tar tf build/i686/dist/VodAva_Velquor-*-win32.zip
+cmake --build build/i686 --target msi
+ls -l build/i686/dist/VodAva_Velquor-*-win32.msi
 echo "== Tests under Wine (x86_64) =="
 ctest --preset x86_64
-echo "== The 32-bit release under 32-bit Wine (i686) =="
+echo "== The 32-bit release and its installer under 32-bit Wine (i686) =="
 ctest --preset i686
