@@ -6,13 +6,13 @@
 #include "Machine.h"
 
 #include "tests/e2e/AppDriver.h"
+#include "tests/e2e/ReferenceOutput.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -66,11 +66,6 @@ std::set<std::wstring> Changes(const std::set<std::wstring>& before, const std::
 }
 
 const std::set<std::wstring> NoChange;
-
-void WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    std::ofstream{std::filesystem::path(path), std::ios::binary} << bytes;
-}
 
 class InstallerTest : public ::testing::Test {
 protected:
@@ -186,12 +181,12 @@ TEST_F(InstallerTest, InstallsConvertsWithTheRegisteredConverterAndUninstallsAll
     EXPECT_EQ(box.text, L"Velquor conversion done.");
     app.Answer(box.window, IDOK);
     EXPECT_EQ(app.Close(), 0u);
-    std::string converted = ReadBytes(csv);
+    std::string converted = ReadBytes(csv).value_or("");
     ASSERT_NE(converted.find("BUCURESTI_01"), std::string::npos) << "no converted points in the CSV";
 
     // A sample that the user changed is still one that the installer put there.
     std::wstring sample = InstallFolder() + L"\\_Points\\TestFile.coo";
-    WriteBytes(sample, ReadBytes(sample) + "CHANGED 1.0 2.0 3.0\r\n");
+    WriteBytes(sample, ReadBytes(sample).value_or("") + "CHANGED 1.0 2.0 3.0\r\n");
 
     ASSERT_EQ(Uninstall(package, L"uninstall"), static_cast<DWORD>(ERROR_SUCCESS)) << LogPath(L"uninstall");
     EXPECT_EQ(Changes(before, MachineSnapshot()),
@@ -208,7 +203,7 @@ TEST_F(InstallerTest, ANewerBuildReplacesTheInstalledOneAndAnOlderOneIsRefused)
     ASSERT_EQ(Install(package, L"upgrade-1-install"), static_cast<DWORD>(ERROR_SUCCESS));
     // A changed sample goes with the version that installed it; a file of the user's stays.
     std::wstring sample = InstallFolder() + L"\\_Points\\TestFile.coo";
-    WriteBytes(sample, ReadBytes(sample) + "CHANGED 1.0 2.0 3.0\r\n");
+    WriteBytes(sample, ReadBytes(sample).value_or("") + "CHANGED 1.0 2.0 3.0\r\n");
     const std::map<std::wstring, std::string> userFiles{{L"_Points\\Mine.coo", "MINE 1.0 2.0 3.0\r\n"}};
     for (const auto& [name, bytes] : userFiles)
         WriteBytes(InstallFolder() + L"\\" + name, bytes);
@@ -244,7 +239,7 @@ TEST_F(InstallerTest, ANewerBuildReplacesTheInstalledOneAndAnOlderOneIsRefused)
 
 TEST_F(InstallerTest, ATruncatedPackageFailsAndInstallsNothing)
 {
-    std::string bytes = ReadBytes(package.path);
+    std::string bytes = ReadBytes(package.path).value_or("");
     std::wstring truncated = logs + L"\\truncated.msi";
     WriteBytes(truncated, bytes.substr(0, bytes.size() / 2));
     std::set<std::wstring> before = MachineSnapshot();

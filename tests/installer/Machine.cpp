@@ -1,14 +1,14 @@
 #include "Machine.h"
 
+#include "tests/e2e/ReferenceOutput.h"
+
 #include <msi.h>
 #include <msiquery.h>
 #include <shlobj.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -129,21 +129,13 @@ void AddFolder(const std::wstring& folder, const std::set<std::wstring>& leftOut
 
 }  // namespace
 
-std::string ReadBytes(const std::wstring& path)
-{
-    std::ifstream file{std::filesystem::path(path), std::ios::binary};
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder)
 {
     std::map<std::wstring, std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
         if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), folder).wstring()] = ReadBytes(entry.path().wstring());
+            files[std::filesystem::relative(entry.path(), folder).wstring()] = ReadBytes(entry.path().wstring()).value_or("");
     return files;
 }
 

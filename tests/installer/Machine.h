@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-// A file's bytes, or none when it cannot be read.
-std::string ReadBytes(const std::wstring& path);
 // The files below a folder, by their paths relative to it, with their bytes.
 std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder);
 
