@@ -3,8 +3,6 @@
 #include "FormLayout.h"
 #include "ProgramTest.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
 class StartupTest : public ProgramTest {};
