@@ -1,9 +1,12 @@
-// The benchmarks: start-up, the converter's notice stream, memory and size of VodAva_Velquor.exe,
-// each as a ratio against the floor built beside it (FloorWindow.cpp). The program and its floor
-// are measured one after the other, in an order that alternates from round to round, and each
-// figure is the median of the rounds: on a shared machine, drift then falls on both alike.
+// The benchmarks: start-up, the converter's notice streams, memory and size of VodAva_Velquor.exe
+// against the true floor (TrueFloor.cpp: the same window made the plainest way), a peer built
+// from a dialog template (DialogPeer.cpp) and a bare window (FloorWindow.cpp), Wine's own
+// baseline. All four are measured one after the other in an order that turns from round to
+// round, and each figure is the median of the rounds: on a shared machine, drift then falls on
+// all alike. Before it measures, the driver checks that the true floor's child windows are the
+// program's.
 //
-// Usage: bench_driver PROGRAM FLOOR PROGRAM_I686 FLOOR_I686 ROUNDS NOTICES (Windows paths).
+// Usage: bench_driver X86_64_TREE I686_TREE ROUNDS NOTICES (Windows paths of the build trees).
 // The notices come from this process, as the converter would send them.
 
 #include <windows.h>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@ constexpr DWORD CloseLimitMs = 10000;
 // Memory after start-up is read once the window has had this long to finish its first paint.
 constexpr DWORD SettleMs = 500;
 constexpr double MiB = 1024.0 * 1024.0;
+int Notices = 1; // in each stream
 
 std::vector<std::wstring> CommandLines; // each distinct one, to print at the end
 
@@ -141,6 +146,93 @@ double SendNotices(HWND window, int count, bool changing)
     return (Now() - begin) / count;
 }
 
+// One child window as another process sees it: enough to tell two windows' children apart.
+struct ChildWindow {
+    std::wstring kind, text;
+    int id;
+    LONG style, exStyle;
+    RECT place; // in the main window's client area
+
+    bool operator==(const ChildWindow& other) const
+    {
+        return kind == other.kind && text == other.text && id == other.id && style == other.style &&
+               exStyle == other.exStyle && EqualRect(&place, &other.place);
+    }
+};
+
+BOOL CALLBACK AddChild(HWND child, LPARAM context)
+{
+    auto& children = *reinterpret_cast<std::vector<ChildWindow>*>(context);
+    ChildWindow described{};
+    wchar_t kind[64] = {};
+    GetClassNameW(child, kind, 64);
+    described.kind = kind;
+    std::vector<wchar_t> text(static_cast<std::size_t>(SendMessageW(child, WM_GETTEXTLENGTH, 0, 0)) + 1);
+    SendMessageW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    described.text = text.data();
+    described.id = GetDlgCtrlID(child);
+    described.style = GetWindowLongW(child, GWL_STYLE);
+    described.exStyle = GetWindowLongW(child, GWL_EXSTYLE);
+    GetWindowRect(child, &described.place);
+    children.push_back(described);
+    return TRUE;
+}
+
+std::vector<ChildWindow> Children(HWND window)
+{
+    std::vector<ChildWindow> children;
+    EnumChildWindows(window, AddChild, reinterpret_cast<LPARAM>(&children));
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    for (ChildWindow& child : children)
+        OffsetRect(&child.place, -origin.x, -origin.y);
+    return children;
+}
+
+void PrintChild(const char* who, const ChildWindow& child)
+{
+    std::fprintf(stderr, "  %s: %ls %d style %08lx ex %08lx at %ld,%ld %ldx%ld \"%ls\"\n", who,
+                 child.kind.c_str(), child.id, static_cast<unsigned long>(child.style),
+                 static_cast<unsigned long>(child.exStyle), child.place.left, child.place.top,
+                 child.place.right - child.place.left, child.place.bottom - child.place.top,
+                 child.text.c_str());
+}
+
+// The true floor measures nothing if its window is not the program's: the same caption, class,
+// outer size and place, and child windows alike in class, identifier, styles, place and text.
+bool SameWindow(HWND program, HWND floor)
+{
+    wchar_t programText[128] = {}, floorText[128] = {}, programClass[64] = {}, floorClass[64] = {};
+    GetWindowTextW(program, programText, 128);
+    GetWindowTextW(floor, floorText, 128);
+    GetClassNameW(program, programClass, 64);
+    GetClassNameW(floor, floorClass, 64);
+    RECT programPlace, floorPlace;
+    GetWindowRect(program, &programPlace);
+    GetWindowRect(floor, &floorPlace);
+    bool same = std::wcscmp(programText, floorText) == 0 && std::wcscmp(programClass, floorClass) == 0 &&
+                EqualRect(&programPlace, &floorPlace) &&
+                GetWindowLongW(program, GWL_STYLE) == GetWindowLongW(floor, GWL_STYLE);
+    if (!same)
+        std::fprintf(stderr, "The true floor's main window differs from the program's.\n");
+    std::vector<ChildWindow> programChildren = Children(program), floorChildren = Children(floor);
+    for (std::size_t i = 0; i < std::max(programChildren.size(), floorChildren.size()); ++i) {
+        bool inBoth = i < programChildren.size() && i < floorChildren.size();
+        if (inBoth && programChildren[i] == floorChildren[i])
+            continue;
+        same = false;
+        std::fprintf(stderr, "Child window %zu differs:\n", i + 1);
+        if (i < programChildren.size())
+            PrintChild("program", programChildren[i]);
+        if (i < floorChildren.size())
+            PrintChild("true floor", floorChildren[i]);
+    }
+    if (same)
+        std::fprintf(stderr, "The true floor's %zu child windows are the program's.\n",
+                     floorChildren.size());
+    return same;
+}
+
 struct Samples {
     std::vector<double> values;
 
@@ -153,23 +245,46 @@ struct Samples {
     }
 };
 
-struct Pair {
-    Samples program, floor;
+// What is measured of one program in each round.
+struct Figures {
+    Samples startUp, startWorkingSet, startPrivate, realistic, afterWorkingSet, afterPrivate,
+        changing;
 };
 
-double FileBytes(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    return static_cast<double>(data.nFileSizeLow) + static_cast<double>(data.nFileSizeHigh) * 4294967296.0;
-}
+// The table's columns, in this order.
+enum Column { Program, TrueFloor, Peer, Bare, ColumnCount };
+const wchar_t* const Executables[ColumnCount] = {
+    L"ui\\VodAva_Velquor.exe", L"bench\\bench_true_floor.exe", L"bench\\bench_dialog_peer.exe",
+    L"bench\\bench_floor.exe"};
+const char* const ColumnNames[ColumnCount] = {"program", "true floor", "peer", "bare window"};
 
-void Row(const char* figure, const std::string& program, const std::string& floor, double ratio,
-         const std::string& goal)
+// Start-up, memory, the realistic stream, memory again and the changing stream, each of one
+// start. The bare window takes the changing stream in a second start, holding one classic bar.
+bool Measure(const std::wstring& path, bool bare, const std::wstring& folder, Figures& figures)
 {
-    std::printf("%-44s %18s %18s %7.3f  %s\n", figure, program.c_str(), floor.c_str(), ratio,
-                goal.c_str());
+    {
+        Started started(path, L"", folder);
+        if (!started.Window())
+            return false;
+        figures.startUp.values.push_back(started.StartUp());
+        Sleep(SettleMs);
+        Memory memory = started.Measure();
+        figures.startWorkingSet.values.push_back(memory.workingSet);
+        figures.startPrivate.values.push_back(memory.privateBytes);
+        figures.realistic.values.push_back(SendNotices(started.Window(), Notices, false));
+        memory = started.Measure();
+        figures.afterWorkingSet.values.push_back(memory.workingSet);
+        figures.afterPrivate.values.push_back(memory.privateBytes);
+        if (!bare) {
+            figures.changing.values.push_back(SendNotices(started.Window(), Notices, true));
+            return true;
+        }
+    }
+    Started bar(path, L" bar", folder);
+    if (!bar.Window())
+        return false;
+    figures.changing.values.push_back(SendNotices(bar.Window(), Notices, true));
+    return true;
 }
 
 std::string Format(const char* format, double value)
@@ -179,115 +294,146 @@ std::string Format(const char* format, double value)
     return text;
 }
 
-std::string RatioGoal(double ratio, double limit)
+std::string Verdict(bool met)
 {
-    return Format("<= %.2f x: ", limit) + (ratio <= limit ? "met" : "MISSED");
+    return met ? "met" : "MISSED";
 }
 
-void TimeRow(const char* figure, const Pair& pair, double scale, double limit)
+void Row(const char* figure, const double (&values)[ColumnCount], const char* format,
+         const std::string& goal)
 {
-    double program = pair.program.Median() * scale;
-    double floor = pair.floor.Median() * scale;
-    Row(figure, Format("%.1f", program), Format("%.1f", floor), program / floor,
-        RatioGoal(program / floor, limit));
+    std::printf("%-38s", figure);
+    for (double value : values)
+        std::printf(" %11s", Format(format, value).c_str());
+    std::printf(" %7.3f %7.3f  %s\n", values[Program] / values[TrueFloor], values[Program] / values[Peer],
+                goal.c_str());
 }
 
-void MemoryRow(const char* figure, const Pair& pair)
+using Figure = Samples Figures::*;
+
+void Medians(const Figures (&figures)[ColumnCount], Figure figure, double scale,
+             double (&values)[ColumnCount])
 {
-    double program = pair.program.Median();
-    double floor = pair.floor.Median();
-    double over = (program - floor) / MiB;
-    Row(figure, Format("%.0f", program / 1024), Format("%.0f", floor / 1024), program / floor,
-        Format("<= floor + 2 MiB: %+.2f MiB, ", over) + (over <= 2 ? "met" : "MISSED"));
+    for (int column = 0; column < ColumnCount; ++column)
+        values[column] = (figures[column].*figure).Median() * scale;
 }
 
-void SizeRow(const char* figure, const std::wstring& program, const std::wstring& floor, double limitKiB)
+void TimeRow(const char* figure, const Figures (&figures)[ColumnCount], Figure samples, double scale,
+             bool againstPeer)
 {
-    double programBytes = FileBytes(program);
-    double floorBytes = FileBytes(floor);
-    auto text = [](double bytes) { return Format("%.0f", bytes) + Format(" (%.1f KiB)", bytes / 1024); };
-    std::string goal = limitKiB > 0 ? Format("<= %.0f KiB: ", limitKiB) +
-                                          (programBytes <= limitKiB * 1024 ? "met" : "MISSED")
+    double values[ColumnCount];
+    Medians(figures, samples, scale, values);
+    bool floorMet = values[Program] <= 1.05 * values[TrueFloor];
+    std::string goal = "<= 1.05 x floor";
+    bool met = floorMet;
+    if (againstPeer) {
+        goal += ", <= peer";
+        met = met && values[Program] <= values[Peer];
+    }
+    Row(figure, values, "%.1f", goal + ": " + Verdict(met));
+}
+
+void MemoryRow(const char* figure, const Figures (&figures)[ColumnCount], Figure samples)
+{
+    double values[ColumnCount];
+    Medians(figures, samples, 1.0 / 1024, values);
+    double over = (values[Program] - values[TrueFloor]) * 1024 / MiB;
+    Row(figure, values, "%.0f",
+        Format("<= floor + 0.5 MiB: %+.2f MiB, ", over) + Verdict(over <= 0.5));
+}
+
+double FileKiB(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<double>(data.nFileSizeLow) + static_cast<double>(data.nFileSizeHigh) * 4294967296.0) /
+           1024;
+}
+
+void SizeRow(const char* figure, const std::wstring& tree, double limitKiB)
+{
+    double values[ColumnCount];
+    for (int column = 0; column < ColumnCount; ++column)
+        values[column] = FileKiB(tree + L"\\" + Executables[column]);
+    std::string goal = limitKiB > 0 ? Format("<= %.0f KiB: ", limitKiB) + Verdict(values[Program] <= limitKiB)
                                     : "-";
-    Row(figure, text(programBytes), text(floorBytes), programBytes / floorBytes, goal);
+    Row(figure, values, "%.1f", goal);
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: bench_driver PROGRAM FLOOR PROGRAM_I686 FLOOR_I686 ROUNDS NOTICES\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: bench_driver X86_64_TREE I686_TREE ROUNDS NOTICES\n");
         return 2;
     }
-    const std::wstring program = argv[1], floor = argv[2], program32 = argv[3], floor32 = argv[4];
-    const int rounds = std::max(1, _wtoi(argv[5]));
-    const int notices = std::max(1, _wtoi(argv[6]));
+    const std::wstring tree = argv[1], tree32 = argv[2];
+    const int rounds = std::max(1, _wtoi(argv[3]));
+    Notices = std::max(1, _wtoi(argv[4]));
 
     // A working folder of its own, as a user would start the program from one.
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"vodava-bench-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
+    auto path = [&](int column) { return tree + L"\\" + Executables[column]; };
+    for (const std::wstring& root : {tree, tree32}) {
+        for (const wchar_t* executable : Executables) {
+            if (FileKiB(root + L"\\" + executable) == 0) {
+                std::fprintf(stderr, "not built: %ls\\%ls\n", root.c_str(), executable);
+                return 1;
+            }
+        }
+    }
 
-    Pair startUp, realistic, changing;
-    Pair setWorkingSet, setPrivate, afterWorkingSet, afterPrivate;
+    // A first start of each, measured by nobody, so that no round pays for a cold start; the
+    // program's and the true floor's serve to compare their windows.
+    {
+        Started program(path(Program), L"", folder);
+        Started floor(path(TrueFloor), L"", folder);
+        Started peer(path(Peer), L"", folder);
+        if (!program.Window() || !floor.Window() || !peer.Window()) {
+            std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
+            return 1;
+        }
+        if (!SameWindow(program.Window(), floor.Window()))
+            return 1;
+    }
 
-    // Start-up, memory, the realistic stream and memory again, for the program or the bare
-    // window; the program takes the changing stream too, whose floor is the bar's.
-    auto run = [&](const std::wstring& path, Samples Pair::*side) {
-        Started started(path, L"", folder);
-        if (!started.Window())
-            return false;
-        (startUp.*side).values.push_back(started.StartUp());
-        Sleep(SettleMs);
-        Memory memory = started.Measure();
-        (setWorkingSet.*side).values.push_back(memory.workingSet);
-        (setPrivate.*side).values.push_back(memory.privateBytes);
-        (realistic.*side).values.push_back(SendNotices(started.Window(), notices, false));
-        memory = started.Measure();
-        (afterWorkingSet.*side).values.push_back(memory.workingSet);
-        (afterPrivate.*side).values.push_back(memory.privateBytes);
-        if (side == &Pair::program)
-            changing.program.values.push_back(SendNotices(started.Window(), notices, true));
-        return true;
-    };
-    auto runBar = [&] {
-        Started started(floor, L" bar", folder);
-        if (!started.Window())
-            return false;
-        changing.floor.values.push_back(SendNotices(started.Window(), notices, true));
-        return true;
-    };
-
+    Figures figures[ColumnCount];
     for (int round = 0; round < rounds; ++round) {
         std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
-        bool ok = round % 2 == 0
-                      ? run(program, &Pair::program) && run(floor, &Pair::floor) && runBar()
-                      : runBar() && run(floor, &Pair::floor) && run(program, &Pair::program);
-        if (!ok) {
-            std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
-            RemoveDirectoryW(folder.c_str());
-            return 1;
+        for (int turn = 0; turn < ColumnCount; ++turn) {
+            int column = (round + turn) % ColumnCount;
+            if (!Measure(path(column), column == Bare, folder, figures[column])) {
+                std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
+                RemoveDirectoryW(folder.c_str());
+                return 1;
+            }
         }
     }
     RemoveDirectoryW(folder.c_str());
 
-    std::printf("Medians of %d rounds, %d notices per stream, program and floor alternating.\n\n",
-                rounds, notices);
-    std::printf("%-44s %18s %18s %7s  %s\n", "figure", "program", "floor", "ratio", "goal");
-    TimeRow("start-up to shown and idle (ms)", startUp, 1e3, 1.10);
-    TimeRow("notices, realistic (us each; bare window)", realistic, 1e6, 1.20);
-    TimeRow("notices, changing (us each; bare bar)", changing, 1e6, 1.05);
-    MemoryRow("working set after start-up (KiB)", setWorkingSet);
-    MemoryRow("private bytes after start-up (KiB)", setPrivate);
-    MemoryRow("working set after notices (KiB)", afterWorkingSet);
-    MemoryRow("private bytes after notices (KiB)", afterPrivate);
-    SizeRow("size, i686 (bytes)", program32, floor32, 320);
-    SizeRow("size, x86_64 (bytes)", program, floor, 0);
+    std::printf("Medians of %d rounds, %d notices per stream; the order of the programs turns each round.\n\n",
+                rounds, Notices);
+    std::printf("%-38s", "figure");
+    for (const char* name : ColumnNames)
+        std::printf(" %11s", name);
+    std::printf(" %7s %7s  %s\n", "/floor", "/peer", "goal");
+    TimeRow("start-up to shown and idle (ms)", figures, &Figures::startUp, 1e3, true);
+    TimeRow("notices, realistic (us each)", figures, &Figures::realistic, 1e6, false);
+    TimeRow("notices, bar moving (us each)", figures, &Figures::changing, 1e6, false);
+    MemoryRow("working set after start-up (KiB)", figures, &Figures::startWorkingSet);
+    MemoryRow("private bytes after start-up (KiB)", figures, &Figures::startPrivate);
+    MemoryRow("working set after notices (KiB)", figures, &Figures::afterWorkingSet);
+    MemoryRow("private bytes after notices (KiB)", figures, &Figures::afterPrivate);
+    SizeRow("size, i686 (KiB)", tree32, 320);
+    SizeRow("size, x86_64 (KiB)", tree, 0);
 
-    std::printf("\nCommand lines run (CreateProcessW, working folder %ls, show command 1):\n",
-                folder.c_str());
+    std::printf("\nThe bare window's bar-moving stream goes to a second start holding one classic bar.\n");
+    std::printf("Command lines run (CreateProcessW, working folder %ls, show command 1):\n", folder.c_str());
     for (const std::wstring& line : CommandLines)
         std::printf("  %ls\n", line.c_str());
     return 0;

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Runs the benchmarks: usage: bench/run.sh [ROUNDS [NOTICES]] (default 3 rounds of 100000).
-# Builds the program and the floor in trees of their own (64-bit Release, 32-bit MinSizeRel),
-# then runs the driver under 64-bit Wine, in a prefix and on an Xvfb screen of its own, and
-# ends every process it started.
+# Runs the benchmarks: usage: bench/run.sh [ROUNDS [NOTICES]] (default 5 rounds of 20000).
+# Builds the program, the true floor, the dialog peer and the bare window in trees of their own
+# (64-bit Release, 32-bit MinSizeRel), then runs the driver under 64-bit Wine, in a prefix and
+# on an Xvfb screen of its own, and ends every process it started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-rounds=${1:-3}
-notices=${2:-100000}
+rounds=${1:-5}
+notices=${2:-20000}
 x64=$root/build/bench-x86_64
 x86=$root/build/bench-i686
 prefix=$x64/bench-wineprefix
@@ -21,8 +21,9 @@ run cmake -S "$root" -B "$x64" --toolchain "$root/cmake/toolchain-x86_64-w64-min
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 run cmake -S "$root" -B "$x86" --toolchain "$root/cmake/toolchain-i686-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-run cmake --build "$x64" -j 2 --target VodAva_Velquor bench_floor bench_driver >/dev/null
-run cmake --build "$x86" -j 2 --target VodAva_Velquor bench_floor >/dev/null
+targets=(VodAva_Velquor bench_true_floor bench_dialog_peer bench_floor)
+run cmake --build "$x64" -j 2 --target "${targets[@]}" bench_driver >/dev/null
+run cmake --build "$x86" -j 2 --target "${targets[@]}" >/dev/null
 
 # A screen of its own, above the numbers that the test runs pick for theirs (100 to 4195).
 display=4300
@@ -53,7 +54,8 @@ done
 run quietly /usr/lib/wine/wineserver -p
 run quietly scripts/wine-prefix.sh "$prefix"
 
-run "$WINELOADER" "$x64/bench/bench_driver.exe" \
-    "$(windows_path "$x64/ui/VodAva_Velquor.exe")" "$(windows_path "$x64/bench/bench_floor.exe")" \
-    "$(windows_path "$x86/ui/VodAva_Velquor.exe")" "$(windows_path "$x86/bench/bench_floor.exe")" \
+# The load on the machine is part of the result: figures taken on a busy machine drift.
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+run "$WINELOADER" "$x64/bench/bench_driver.exe" "$(windows_path "$x64")" "$(windows_path "$x86")" \
     "$rounds" "$notices"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
