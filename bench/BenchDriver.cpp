@@ -1,10 +1,10 @@
 // The benchmarks: start-up, the converter's notice streams, memory and size of VodAva_Velquor.exe
 // against the true floor (TrueFloor.cpp: the same window made the plainest way), a peer built
 // from a dialog template (DialogPeer.cpp) and a bare window (FloorWindow.cpp), Wine's own
-// baseline. All four are measured one after the other in an order that turns from round to
-// round, and each figure is the median of the rounds: on a shared machine, drift then falls on
-// all alike. Before it measures, the driver checks that the true floor's child windows are the
-// program's.
+// baseline. All four are measured one after the other in an order that turns from pass to
+// pass, and each figure is the median of all its samples: on a shared machine, drift then falls
+// on all alike. Before it measures, the driver checks that the true floor's child windows are
+// the program's.
 //
 // Usage: bench_driver X86_64_TREE I686_TREE ROUNDS NOTICES (Windows paths of the build trees).
 // The notices come from this process, as the converter would send them.
@@ -24,8 +24,11 @@ namespace {
 
 constexpr DWORD StartLimitMs = 30000;
 constexpr DWORD CloseLimitMs = 10000;
-// Memory after start-up is read once the window has had this long to finish its first paint.
+// Memory after start-up is read, and a stream begins, once the window has had this long to
+// finish its first paint.
 constexpr DWORD SettleMs = 500;
+// Start-up varies by several per cent from start to start: each round takes this many of it.
+constexpr int StartsPerRound = 4;
 constexpr double MiB = 1024.0 * 1024.0;
 int Notices = 1; // in each stream
 
@@ -245,7 +248,8 @@ struct Samples {
     }
 };
 
-// What is measured of one program in each round.
+// What is measured of one program: start-up and memory after it in each start, the rest once
+// a round.
 struct Figures {
     Samples startUp, startWorkingSet, startPrivate, realistic, afterWorkingSet, afterPrivate,
         changing;
@@ -258,21 +262,31 @@ const wchar_t* const Executables[ColumnCount] = {
     L"bench\\bench_floor.exe"};
 const char* const ColumnNames[ColumnCount] = {"program", "true floor", "peer", "bare window"};
 
-// Start-up, memory, the realistic stream, memory again and the changing stream, each of one
-// start. The bare window takes the changing stream in a second start, holding one classic bar.
-bool Measure(const std::wstring& path, bool bare, const std::wstring& folder, Figures& figures)
+// One start: start-up and memory once the window has settled.
+bool MeasureStartUp(const std::wstring& path, const std::wstring& folder, Figures& figures)
+{
+    Started started(path, L"", folder);
+    if (!started.Window())
+        return false;
+    figures.startUp.values.push_back(started.StartUp());
+    Sleep(SettleMs);
+    Memory memory = started.Measure();
+    figures.startWorkingSet.values.push_back(memory.workingSet);
+    figures.startPrivate.values.push_back(memory.privateBytes);
+    return true;
+}
+
+// The realistic stream, memory after it and the bar-moving stream, in one start. The bare
+// window takes the bar-moving stream in a second start, holding one classic bar.
+bool MeasureNotices(const std::wstring& path, bool bare, const std::wstring& folder, Figures& figures)
 {
     {
         Started started(path, L"", folder);
         if (!started.Window())
             return false;
-        figures.startUp.values.push_back(started.StartUp());
         Sleep(SettleMs);
-        Memory memory = started.Measure();
-        figures.startWorkingSet.values.push_back(memory.workingSet);
-        figures.startPrivate.values.push_back(memory.privateBytes);
         figures.realistic.values.push_back(SendNotices(started.Window(), Notices, false));
-        memory = started.Measure();
+        Memory memory = started.Measure();
         figures.afterWorkingSet.values.push_back(memory.workingSet);
         figures.afterPrivate.values.push_back(memory.privateBytes);
         if (!bare) {
@@ -283,6 +297,7 @@ bool Measure(const std::wstring& path, bool bare, const std::wstring& folder, Fi
     Started bar(path, L" bar", folder);
     if (!bar.Window())
         return false;
+    Sleep(SettleMs);
     figures.changing.values.push_back(SendNotices(bar.Window(), Notices, true));
     return true;
 }
@@ -402,22 +417,33 @@ int wmain(int argc, wchar_t** argv)
             return 1;
     }
 
+    // A start takes a fraction of a second and a stream many seconds: each round starts every
+    // program several times, the order turning with each pass, before their streams.
     Figures figures[ColumnCount];
     for (int round = 0; round < rounds; ++round) {
         std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
+        bool shown = true;
+        for (int pass = 0; pass < StartsPerRound; ++pass) {
+            for (int turn = 0; turn < ColumnCount; ++turn) {
+                int column = (round + pass + turn) % ColumnCount;
+                shown = shown && MeasureStartUp(path(column), folder, figures[column]);
+            }
+        }
         for (int turn = 0; turn < ColumnCount; ++turn) {
             int column = (round + turn) % ColumnCount;
-            if (!Measure(path(column), column == Bare, folder, figures[column])) {
-                std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
-                RemoveDirectoryW(folder.c_str());
-                return 1;
-            }
+            shown = shown && MeasureNotices(path(column), column == Bare, folder, figures[column]);
+        }
+        if (!shown) {
+            std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
+            RemoveDirectoryW(folder.c_str());
+            return 1;
         }
     }
     RemoveDirectoryW(folder.c_str());
 
-    std::printf("Medians of %d rounds, %d notices per stream; the order of the programs turns each round.\n\n",
-                rounds, Notices);
+    std::printf("Medians of %d rounds: %d starts of each program, %d notices per stream; the order of "
+                "the programs turns each pass.\n\n",
+                rounds, rounds * StartsPerRound, Notices);
     std::printf("%-38s", "figure");
     for (const char* name : ColumnNames)
         std::printf(" %11s", name);
