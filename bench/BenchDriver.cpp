@@ -2,8 +2,8 @@
 // against the true floor (TrueFloor.cpp: the same window made the plainest way), a peer built
 // from a dialog template (DialogPeer.cpp) and a bare window (FloorWindow.cpp), Wine's own
 // baseline. All four are measured one after the other in an order that turns from pass to
-// pass, and each figure is the median of all its samples: on a shared machine, drift then falls
-// on all alike. Before it measures, the driver checks that the true floor's child windows are
+// pass and runs backwards every other pass, and each figure is the median of all its samples:
+// on a shared machine, drift then falls on all alike. Before it measures, the driver checks that the true floor's child windows are
 // the program's.
 //
 // Usage: bench_driver X86_64_TREE I686_TREE ROUNDS NOTICES (Windows paths of the build trees).
@@ -27,6 +27,8 @@ constexpr DWORD CloseLimitMs = 10000;
 // Memory after start-up is read, and a stream begins, once the window has had this long to
 // finish its first paint.
 constexpr DWORD SettleMs = 500;
+// The pause after a program has ended.
+constexpr DWORD QuietMs = 250;
 // Start-up varies by several per cent from start to start: each round takes this many of it.
 constexpr int StartsPerRound = 4;
 constexpr double MiB = 1024.0 * 1024.0;
@@ -108,6 +110,9 @@ public:
         }
         CloseHandle(info_.hThread);
         CloseHandle(info_.hProcess);
+        // What Wine's desktop and the X server do after a process has ended must not fall on
+        // the next start.
+        Sleep(QuietMs);
     }
 
     Started(const Started&) = delete;
@@ -425,7 +430,9 @@ int wmain(int argc, wchar_t** argv)
         bool shown = true;
         for (int pass = 0; pass < StartsPerRound; ++pass) {
             for (int turn = 0; turn < ColumnCount; ++turn) {
-                int column = (round + pass + turn) % ColumnCount;
+                // Every other pass runs backwards, so that no program always follows the same one.
+                int step = pass % 2 ? ColumnCount - 1 - turn : turn;
+                int column = (round + pass + step) % ColumnCount;
                 shown = shown && MeasureStartUp(path(column), folder, figures[column]);
             }
         }
@@ -442,7 +449,7 @@ int wmain(int argc, wchar_t** argv)
     RemoveDirectoryW(folder.c_str());
 
     std::printf("Medians of %d rounds: %d starts of each program, %d notices per stream; the order of "
-                "the programs turns each pass.\n\n",
+                "the programs turns each pass and runs backwards every other one.\n\n",
                 rounds, rounds * StartsPerRound, Notices);
     std::printf("%-38s", "figure");
     for (const char* name : ColumnNames)
