@@ -3,8 +3,8 @@
 // from a dialog template (DialogPeer.cpp) and a bare window (FloorWindow.cpp), Wine's own
 // baseline. All four are measured one after the other in an order that turns from pass to
 // pass and runs backwards every other pass, and each figure is the median of all its samples:
-// on a shared machine, drift then falls on all alike. Before it measures, the driver checks that the true floor's child windows are
-// the program's.
+// on a shared machine, drift then falls on all alike. Before it measures, the driver checks
+// that the true floor's child windows are the program's.
 //
 // Usage: bench_driver X86_64_TREE I686_TREE ROUNDS NOTICES (Windows paths of the build trees).
 // The notices come from this process, as the converter would send them.
@@ -31,8 +31,6 @@ constexpr DWORD SettleMs = 500;
 constexpr DWORD QuietMs = 250;
 // Start-up varies by several per cent from start to start: each round takes this many of it.
 constexpr int StartsPerRound = 4;
-constexpr double MiB = 1024.0 * 1024.0;
-int Notices = 1; // in each stream
 
 std::vector<std::wstring> CommandLines; // each distinct one, to print at the end
 
@@ -283,19 +281,20 @@ bool MeasureStartUp(const std::wstring& path, const std::wstring& folder, Figure
 
 // The realistic stream, memory after it and the bar-moving stream, in one start. The bare
 // window takes the bar-moving stream in a second start, holding one classic bar.
-bool MeasureNotices(const std::wstring& path, bool bare, const std::wstring& folder, Figures& figures)
+bool MeasureNotices(const std::wstring& path, bool bare, int notices, const std::wstring& folder,
+                    Figures& figures)
 {
     {
         Started started(path, L"", folder);
         if (!started.Window())
             return false;
         Sleep(SettleMs);
-        figures.realistic.values.push_back(SendNotices(started.Window(), Notices, false));
+        figures.realistic.values.push_back(SendNotices(started.Window(), notices, false));
         Memory memory = started.Measure();
         figures.afterWorkingSet.values.push_back(memory.workingSet);
         figures.afterPrivate.values.push_back(memory.privateBytes);
         if (!bare) {
-            figures.changing.values.push_back(SendNotices(started.Window(), Notices, true));
+            figures.changing.values.push_back(SendNotices(started.Window(), notices, true));
             return true;
         }
     }
@@ -303,7 +302,7 @@ bool MeasureNotices(const std::wstring& path, bool bare, const std::wstring& fol
     if (!bar.Window())
         return false;
     Sleep(SettleMs);
-    figures.changing.values.push_back(SendNotices(bar.Window(), Notices, true));
+    figures.changing.values.push_back(SendNotices(bar.Window(), notices, true));
     return true;
 }
 
@@ -343,9 +342,8 @@ void TimeRow(const char* figure, const Figures (&figures)[ColumnCount], Figure s
 {
     double values[ColumnCount];
     Medians(figures, samples, scale, values);
-    bool floorMet = values[Program] <= 1.05 * values[TrueFloor];
     std::string goal = "<= 1.05 x floor";
-    bool met = floorMet;
+    bool met = values[Program] <= 1.05 * values[TrueFloor];
     if (againstPeer) {
         goal += ", <= peer";
         met = met && values[Program] <= values[Peer];
@@ -357,7 +355,7 @@ void MemoryRow(const char* figure, const Figures (&figures)[ColumnCount], Figure
 {
     double values[ColumnCount];
     Medians(figures, samples, 1.0 / 1024, values);
-    double over = (values[Program] - values[TrueFloor]) * 1024 / MiB;
+    double over = (values[Program] - values[TrueFloor]) / 1024; // KiB to MiB
     Row(figure, values, "%.0f",
         Format("<= floor + 0.5 MiB: %+.2f MiB, ", over) + Verdict(over <= 0.5));
 }
@@ -381,32 +379,11 @@ void SizeRow(const char* figure, const std::wstring& tree, double limitKiB)
     Row(figure, values, "%.1f", goal);
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t** argv)
+// The unmeasured first starts and the check of the true floor, then the rounds.
+bool MeasureAll(const std::wstring& tree, int rounds, int notices, const std::wstring& folder,
+                Figures (&figures)[ColumnCount])
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: bench_driver X86_64_TREE I686_TREE ROUNDS NOTICES\n");
-        return 2;
-    }
-    const std::wstring tree = argv[1], tree32 = argv[2];
-    const int rounds = std::max(1, _wtoi(argv[3]));
-    Notices = std::max(1, _wtoi(argv[4]));
-
-    // A working folder of its own, as a user would start the program from one.
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"vodava-bench-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
     auto path = [&](int column) { return tree + L"\\" + Executables[column]; };
-    for (const std::wstring& root : {tree, tree32}) {
-        for (const wchar_t* executable : Executables) {
-            if (FileKiB(root + L"\\" + executable) == 0) {
-                std::fprintf(stderr, "not built: %ls\\%ls\n", root.c_str(), executable);
-                return 1;
-            }
-        }
-    }
 
     // A first start of each, measured by nobody, so that no round pays for a cold start; the
     // program's and the true floor's serve to compare their windows.
@@ -416,15 +393,14 @@ int wmain(int argc, wchar_t** argv)
         Started peer(path(Peer), L"", folder);
         if (!program.Window() || !floor.Window() || !peer.Window()) {
             std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
-            return 1;
+            return false;
         }
         if (!SameWindow(program.Window(), floor.Window()))
-            return 1;
+            return false;
     }
 
     // A start takes a fraction of a second and a stream many seconds: each round starts every
     // program several times, the order turning with each pass, before their streams.
-    Figures figures[ColumnCount];
     for (int round = 0; round < rounds; ++round) {
         std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
         bool shown = true;
@@ -438,19 +414,50 @@ int wmain(int argc, wchar_t** argv)
         }
         for (int turn = 0; turn < ColumnCount; ++turn) {
             int column = (round + turn) % ColumnCount;
-            shown = shown && MeasureNotices(path(column), column == Bare, folder, figures[column]);
+            shown = shown && MeasureNotices(path(column), column == Bare, notices, folder, figures[column]);
         }
         if (!shown) {
             std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
-            RemoveDirectoryW(folder.c_str());
-            return 1;
+            return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: bench_driver X86_64_TREE I686_TREE ROUNDS NOTICES\n");
+        return 2;
+    }
+    const std::wstring tree = argv[1], tree32 = argv[2];
+    const int rounds = std::max(1, _wtoi(argv[3]));
+    const int notices = std::max(1, _wtoi(argv[4]));
+    for (const std::wstring& root : {tree, tree32}) {
+        for (const wchar_t* executable : Executables) {
+            if (FileKiB(root + L"\\" + executable) == 0) {
+                std::fprintf(stderr, "not built: %ls\\%ls\n", root.c_str(), executable);
+                return 1;
+            }
+        }
+    }
+
+    // A working folder of its own, as a user would start the program from one.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"vodava-bench-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    Figures figures[ColumnCount];
+    bool measured = MeasureAll(tree, rounds, notices, folder, figures);
     RemoveDirectoryW(folder.c_str());
+    if (!measured)
+        return 1;
 
     std::printf("Medians of %d rounds: %d starts of each program, %d notices per stream; the order of "
                 "the programs turns each pass and runs backwards every other one.\n\n",
-                rounds, rounds * StartsPerRound, Notices);
+                rounds, rounds * StartsPerRound, notices);
     std::printf("%-38s", "figure");
     for (const char* name : ColumnNames)
         std::printf(" %11s", name);
