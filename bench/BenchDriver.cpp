@@ -32,7 +32,7 @@ constexpr DWORD QuietMs = 250;
 // Start-up varies by several per cent from start to start: each round takes this many of it.
 constexpr int StartsPerRound = 4;
 
-std::vector<std::wstring> CommandLines; // each distinct one, to print at the end
+std::vector<std::wstring> CommandLines;  // each distinct one, to print at the end
 
 double Now()
 {
@@ -82,8 +82,8 @@ public:
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWNORMAL;
         double begin = Now();
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.c_str(), &startup, &info_))
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                            &startup, &info_))
             return;
         WaitForInputIdle(info_.hProcess, StartLimitMs);
         WindowSearch search{info_.dwProcessId, nullptr};
@@ -123,8 +123,7 @@ public:
     {
         PROCESS_MEMORY_COUNTERS_EX counters{};
         counters.cb = sizeof counters;
-        GetProcessMemoryInfo(info_.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                             sizeof counters);
+        GetProcessMemoryInfo(info_.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
         // Both count the private memory committed; Wine fills only the older field for
         // another process.
         SIZE_T privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
@@ -157,7 +156,7 @@ struct ChildWindow {
     std::wstring kind, text;
     int id;
     LONG style, exStyle;
-    RECT place; // in the main window's client area
+    RECT place;  // in the main window's client area
 
     bool operator==(const ChildWindow& other) const
     {
@@ -197,11 +196,10 @@ std::vector<ChildWindow> Children(HWND window)
 
 void PrintChild(const char* who, const ChildWindow& child)
 {
-    std::fprintf(stderr, "  %s: %ls %d style %08lx ex %08lx at %ld,%ld %ldx%ld \"%ls\"\n", who,
-                 child.kind.c_str(), child.id, static_cast<unsigned long>(child.style),
-                 static_cast<unsigned long>(child.exStyle), child.place.left, child.place.top,
-                 child.place.right - child.place.left, child.place.bottom - child.place.top,
-                 child.text.c_str());
+    std::fprintf(stderr, "  %s: %ls %d style %08lx ex %08lx at %ld,%ld %ldx%ld \"%ls\"\n", who, child.kind.c_str(),
+                 child.id, static_cast<unsigned long>(child.style), static_cast<unsigned long>(child.exStyle),
+                 child.place.left, child.place.top, child.place.right - child.place.left,
+                 child.place.bottom - child.place.top, child.text.c_str());
 }
 
 // The true floor measures nothing if its window is not the program's: the same caption, class,
@@ -234,8 +232,7 @@ bool SameWindow(HWND program, HWND floor)
             PrintChild("true floor", floorChildren[i]);
     }
     if (same)
-        std::fprintf(stderr, "The true floor's %zu child windows are the program's.\n",
-                     floorChildren.size());
+        std::fprintf(stderr, "The true floor's %zu child windows are the program's.\n", floorChildren.size());
     return same;
 }
 
@@ -254,15 +251,13 @@ struct Samples {
 // What is measured of one program: start-up and memory after it in each start, the rest once
 // a round.
 struct Figures {
-    Samples startUp, startWorkingSet, startPrivate, realistic, afterWorkingSet, afterPrivate,
-        changing;
+    Samples startUp, startWorkingSet, startPrivate, realistic, afterWorkingSet, afterPrivate, changing;
 };
 
 // The table's columns, in this order.
 enum Column { Program, TrueFloor, Peer, Bare, ColumnCount };
-const wchar_t* const Executables[ColumnCount] = {
-    L"ui\\VodAva_Velquor.exe", L"bench\\bench_true_floor.exe", L"bench\\bench_dialog_peer.exe",
-    L"bench\\bench_floor.exe"};
+const wchar_t* const Executables[ColumnCount] = {L"ui\\VodAva_Velquor.exe", L"bench\\bench_true_floor.exe",
+                                                 L"bench\\bench_dialog_peer.exe", L"bench\\bench_floor.exe"};
 const char* const ColumnNames[ColumnCount] = {"program", "true floor", "peer", "bare window"};
 
 // One start: start-up and memory once the window has settled.
@@ -281,8 +276,7 @@ bool MeasureStartUp(const std::wstring& path, const std::wstring& folder, Figure
 
 // The realistic stream, memory after it and the bar-moving stream, in one start. The bare
 // window takes the bar-moving stream in a second start, holding one classic bar.
-bool MeasureNotices(const std::wstring& path, bool bare, int notices, const std::wstring& folder,
-                    Figures& figures)
+bool MeasureNotices(const std::wstring& path, bool bare, int notices, const std::wstring& folder, Figures& figures)
 {
     {
         Started started(path, L"", folder);
@@ -318,8 +312,7 @@ std::string Verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
-void Row(const char* figure, const double (&values)[ColumnCount], const char* format,
-         const std::string& goal)
+void Row(const char* figure, const double (&values)[ColumnCount], const char* format, const std::string& goal)
 {
     std::printf("%-38s", figure);
     for (double value : values)
@@ -330,15 +323,13 @@ void Row(const char* figure, const double (&values)[ColumnCount], const char* fo
 
 using Figure = Samples Figures::*;
 
-void Medians(const Figures (&figures)[ColumnCount], Figure figure, double scale,
-             double (&values)[ColumnCount])
+void Medians(const Figures (&figures)[ColumnCount], Figure figure, double scale, double (&values)[ColumnCount])
 {
     for (int column = 0; column < ColumnCount; ++column)
         values[column] = (figures[column].*figure).Median() * scale;
 }
 
-void TimeRow(const char* figure, const Figures (&figures)[ColumnCount], Figure samples, double scale,
-             bool againstPeer)
+void TimeRow(const char* figure, const Figures (&figures)[ColumnCount], Figure samples, double scale, bool againstPeer)
 {
     double values[ColumnCount];
     Medians(figures, samples, scale, values);
@@ -355,9 +346,8 @@ void MemoryRow(const char* figure, const Figures (&figures)[ColumnCount], Figure
 {
     double values[ColumnCount];
     Medians(figures, samples, 1.0 / 1024, values);
-    double over = (values[Program] - values[TrueFloor]) / 1024; // KiB to MiB
-    Row(figure, values, "%.0f",
-        Format("<= floor + 0.5 MiB: %+.2f MiB, ", over) + Verdict(over <= 0.5));
+    double over = (values[Program] - values[TrueFloor]) / 1024;  // KiB to MiB
+    Row(figure, values, "%.0f", Format("<= floor + 0.5 MiB: %+.2f MiB, ", over) + Verdict(over <= 0.5));
 }
 
 double FileKiB(const std::wstring& path)
@@ -365,8 +355,7 @@ double FileKiB(const std::wstring& path)
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
         return 0;
-    return (static_cast<double>(data.nFileSizeLow) + static_cast<double>(data.nFileSizeHigh) * 4294967296.0) /
-           1024;
+    return (static_cast<double>(data.nFileSizeLow) + static_cast<double>(data.nFileSizeHigh) * 4294967296.0) / 1024;
 }
 
 void SizeRow(const char* figure, const std::wstring& tree, double limitKiB)
@@ -374,8 +363,7 @@ void SizeRow(const char* figure, const std::wstring& tree, double limitKiB)
     double values[ColumnCount];
     for (int column = 0; column < ColumnCount; ++column)
         values[column] = FileKiB(tree + L"\\" + Executables[column]);
-    std::string goal = limitKiB > 0 ? Format("<= %.0f KiB: ", limitKiB) + Verdict(values[Program] <= limitKiB)
-                                    : "-";
+    std::string goal = limitKiB > 0 ? Format("<= %.0f KiB: ", limitKiB) + Verdict(values[Program] <= limitKiB) : "-";
     Row(figure, values, "%.1f", goal);
 }
 
@@ -424,7 +412,7 @@ bool MeasureAll(const std::wstring& tree, int rounds, int notices, const std::ws
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

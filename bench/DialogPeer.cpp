@@ -66,7 +66,7 @@ INT_PTR CALLBACK PeerProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {

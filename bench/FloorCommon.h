@@ -17,8 +17,8 @@ struct DefaultPaths {
 // the extension ".coo" replaced.
 inline void ExpandDefaultPaths(DefaultPaths& paths)
 {
-    GetFullPathNameA("..\\..\\_Models\\ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr", MAX_PATH,
-                     paths.modelFile, nullptr);
+    GetFullPathNameA("..\\..\\_Models\\ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr", MAX_PATH, paths.modelFile,
+                     nullptr);
     GetFullPathNameA("..\\..\\_Points\\TestFile.coo", MAX_PATH, paths.coordInput, nullptr);
     GetFullPathNameA("..\\..\\_Points\\GEdraw_Test.coo", MAX_PATH, paths.entitiesInput, nullptr);
     lstrcpyA(paths.coordOutput, paths.coordInput);

@@ -33,7 +33,7 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-} // namespace
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int showCommand)
 {
@@ -44,9 +44,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int showComm
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = L"BenchFloor";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Floor", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, Width, Height, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, Width, Height, nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
 
@@ -56,9 +55,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int showComm
         RECT client;
         GetClientRect(window, &client);
         if (LoadLibraryW(L"comctl32.dll"))
-            Bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0,
-                                  client.bottom - BarHeight, client.right, BarHeight, window,
-                                  nullptr, instance, nullptr);
+            Bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, client.bottom - BarHeight,
+                                  client.right, BarHeight, window, nullptr, instance, nullptr);
         if (!Bar)
             return 1;
     }

@@ -66,7 +66,7 @@ LRESULT CALLBACK SpinButtonsProc(HWND buttons, UINT message, WPARAM wParam, LPAR
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
@@ -97,30 +97,25 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 
     int left = (GetSystemMetrics(SM_CXVIRTUALSCREEN) - 880) / 2;
     int top = (GetSystemMetrics(SM_CYVIRTUALSCREEN) - 460) / 2;
-    HWND window = CreateWindowExW(0, L"TForm1", L"Test external use for Velquor",
-                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left < 0 ? 0 : left,
-                                  top < 0 ? 0 : top, 880, 460, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"TForm1", L"Test external use for Velquor", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        left < 0 ? 0 : left, top < 0 ? 0 : top, 880, 460, nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
 
-    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                             "MS Sans Serif");
-    HFONT bold = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                             "MS Sans Serif");
-    HFONT underlined = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH, "MS Sans Serif");
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    HFONT bold = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    HFONT underlined = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
     DefaultPaths paths;
     ExpandDefaultPaths(paths);
 
-    auto child = [&](HWND parent, int id, const char* kind, const char* text, DWORD style,
-                     DWORD exStyle, int x, int y, int width, int height, HFONT childFont) {
-        HWND control = CreateWindowExA(exStyle, kind, text, WS_CHILD | WS_VISIBLE | style, x, y,
-                                       width, height, parent,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                       nullptr);
+    auto child = [&](HWND parent, int id, const char* kind, const char* text, DWORD style, DWORD exStyle, int x, int y,
+                     int width, int height, HFONT childFont) {
+        HWND control = CreateWindowExA(exStyle, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(childFont), FALSE);
         return control;
     };
@@ -134,13 +129,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     child(window, 201, "STATIC", "Model File", label, 0, 12, 40, 48, 13, font);
     child(window, 101, "EDIT", paths.modelFile, edit, WS_EX_CLIENTEDGE, 12, 56, 685, 21, font);
     child(window, 102, "BUTTON", "Select file", button, 0, 704, 54, 75, 25, font);
-    HWND spinEdit = child(window, 103, "EDIT", "1", edit | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, 12,
-                          88, 41, 22, font);
+    HWND spinEdit = child(window, 103, "EDIT", "1", edit | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, 12, 88, 41, 22, font);
     child(spinEdit, 300, "SpinButtons", "", 0, 0, 20, 0, 17, 18, nullptr);
     SendMessageA(spinEdit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 17));
     child(window, 104, "STATIC", "Model Index", label, 0, 64, 92, 58, 13, font);
-    HWND check = child(window, 105, "BUTTON", "Use reversed", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 196,
-                       92, 97, 17, font);
+    HWND check = child(window, 105, "BUTTON", "Use reversed", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 196, 92, 97, 17, font);
     SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
     child(window, 206, "STATIC", "Coordinate Input File", label, 0, 12, 124, 97, 13, font);
     child(window, 106, "EDIT", paths.coordInput, edit, WS_EX_CLIENTEDGE, 12, 140, 685, 21, font);
@@ -154,10 +147,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     child(window, 112, "BUTTON", "Select file", button, 0, 708, 250, 75, 25, font);
     child(window, 213, "STATIC", "Entities Coordinate Output File", label, 0, 12, 288, 142, 13, font);
     child(window, 113, "EDIT", paths.entitiesOutput, edit, WS_EX_CLIENTEDGE, 12, 304, 685, 21, font);
-    child(window, 114, "BUTTON", "Convert and save as kmz Google Earth file", button | BS_MULTILINE,
-          0, 708, 302, 153, 35, bold);
-    child(window, 115, "BUTTON", "Convert and draw entities to Google Earth", button | BS_MULTILINE,
-          0, 708, 354, 153, 35, bold);
+    child(window, 114, "BUTTON", "Convert and save as kmz Google Earth file", button | BS_MULTILINE, 0, 708, 302, 153,
+          35, bold);
+    child(window, 115, "BUTTON", "Convert and draw entities to Google Earth", button | BS_MULTILINE, 0, 708, 354, 153,
+          35, bold);
     RECT client;
     GetClientRect(window, &client);
     Bar = child(window, 116, PROGRESS_CLASSA, "", 0, 0, 0, client.bottom - 19, client.right, 19, nullptr);

@@ -1,12 +1,14 @@
 #include "ConverterLookup.h"
 
-bool IsAbsolutePath(std::wstring_view path) {
+bool IsAbsolutePath(std::wstring_view path)
+{
     bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
     bool network = path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\';
     return drive || network;
 }
 
-std::wstring Unquoted(std::wstring_view value) {
+std::wstring Unquoted(std::wstring_view value)
+{
     std::size_t first = value.find_first_not_of(L' ');
     std::size_t last = value.find_last_not_of(L' ');
     if (first == std::wstring_view::npos)
@@ -17,7 +19,8 @@ std::wstring Unquoted(std::wstring_view value) {
     return std::wstring(value);
 }
 
-std::vector<std::wstring> SearchFolders(std::wstring_view pathValue) {
+std::vector<std::wstring> SearchFolders(std::wstring_view pathValue)
+{
     std::vector<std::wstring> folders;
     while (!pathValue.empty()) {
         std::size_t end = pathValue.find(L';');
@@ -30,7 +33,8 @@ std::vector<std::wstring> SearchFolders(std::wstring_view pathValue) {
     return folders;
 }
 
-std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
+std::wstring JoinPath(std::wstring_view folder, std::wstring_view name)
+{
     std::wstring path(folder);
     if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
         path += L'\\';

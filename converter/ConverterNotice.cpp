@@ -2,11 +2,13 @@
 
 #include <cstring>
 
-std::int32_t NoticeNumber(std::uintptr_t data) {
+std::int32_t NoticeNumber(std::uintptr_t data)
+{
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(data));
 }
 
-std::wstring NoticeText(const void* block, std::uint32_t size) {
+std::wstring NoticeText(const void* block, std::uint32_t size)
+{
     std::wstring text;
     if (block == nullptr)
         return text;
@@ -21,7 +23,8 @@ std::wstring NoticeText(const void* block, std::uint32_t size) {
     return text;
 }
 
-NoticeAction DecodeNotice(std::int32_t number, std::wstring_view text, std::string_view keyword) {
+NoticeAction DecodeNotice(std::int32_t number, std::wstring_view text, std::string_view keyword)
+{
     if (keyword == "PROG_BAR_POS")
         return {NoticeAction::SetProgress, number, {}};
     if (number != 0)
@@ -31,7 +34,8 @@ NoticeAction DecodeNotice(std::int32_t number, std::wstring_view text, std::stri
     return {NoticeAction::Ignore, 0, {}};
 }
 
-std::wstring ErrorMessage(std::int32_t number, std::wstring_view text) {
+std::wstring ErrorMessage(std::int32_t number, std::wstring_view text)
+{
     // Widened from std::to_string: std::to_wstring goes through the C runtime's wide printf,
     // which would add its formatting code to the executable.
     std::string digits = std::to_string(number);

@@ -5,8 +5,17 @@
 namespace {
 
 enum class Arg {
-    SlashF, SlashD, LetterF, ModelFile, ModelIndex, ReversedLetter,
-    CoordInput, CoordOutput, EntitiesInput, EntitiesOutput, WindowHandle,
+    SlashF,
+    SlashD,
+    LetterF,
+    ModelFile,
+    ModelIndex,
+    ReversedLetter,
+    CoordInput,
+    CoordOutput,
+    EntitiesInput,
+    EntitiesOutput,
+    WindowHandle,
 };
 
 using Member = std::string JobFields::*;
@@ -16,63 +25,78 @@ struct Recipe {
     std::span<const Arg> arguments;
 };
 
-constexpr Member ConvertFileNeeds[] = {&JobFields::ModelFile, &JobFields::CoordInput,
-                                       &JobFields::CoordOutput};
-constexpr Arg ConvertFileArgs[] = {Arg::SlashF, Arg::ModelFile, Arg::ModelIndex,
-                                   Arg::ReversedLetter, Arg::CoordInput, Arg::CoordOutput,
-                                   Arg::LetterF, Arg::WindowHandle};
-constexpr Member ToKmzNeeds[] = {&JobFields::ModelFile, &JobFields::EntitiesInput,
-                                 &JobFields::EntitiesOutput};
-constexpr Arg ToKmzArgs[] = {Arg::SlashD, Arg::ModelFile, Arg::ModelIndex, Arg::EntitiesInput,
+constexpr Member ConvertFileNeeds[] = {&JobFields::ModelFile, &JobFields::CoordInput, &JobFields::CoordOutput};
+constexpr Arg ConvertFileArgs[] = {Arg::SlashF,     Arg::ModelFile,   Arg::ModelIndex, Arg::ReversedLetter,
+                                   Arg::CoordInput, Arg::CoordOutput, Arg::LetterF,    Arg::WindowHandle};
+constexpr Member ToKmzNeeds[] = {&JobFields::ModelFile, &JobFields::EntitiesInput, &JobFields::EntitiesOutput};
+constexpr Arg ToKmzArgs[] = {Arg::SlashD,  Arg::ModelFile,      Arg::ModelIndex, Arg::EntitiesInput,
                              Arg::LetterF, Arg::EntitiesOutput, Arg::LetterF};
 constexpr Member ToEarthNeeds[] = {&JobFields::ModelFile, &JobFields::EntitiesInput};
-constexpr Arg ToEarthArgs[] = {Arg::SlashD, Arg::ModelFile, Arg::ModelIndex, Arg::EntitiesInput,
-                               Arg::LetterF};
+constexpr Arg ToEarthArgs[] = {Arg::SlashD, Arg::ModelFile, Arg::ModelIndex, Arg::EntitiesInput, Arg::LetterF};
 
-Recipe RecipeFor(RequestKind kind) {
+Recipe RecipeFor(RequestKind kind)
+{
     switch (kind) {
-    case RequestKind::ConvertFile: return {ConvertFileNeeds, ConvertFileArgs};
-    case RequestKind::EntitiesToKmz: return {ToKmzNeeds, ToKmzArgs};
-    case RequestKind::EntitiesToEarth: break;
+    case RequestKind::ConvertFile:
+        return {ConvertFileNeeds, ConvertFileArgs};
+    case RequestKind::EntitiesToKmz:
+        return {ToKmzNeeds, ToKmzArgs};
+    case RequestKind::EntitiesToEarth:
+        break;
     }
     return {ToEarthNeeds, ToEarthArgs};
 }
 
-std::string ArgumentText(Arg arg, const JobFields& fields, std::uintptr_t window) {
+std::string ArgumentText(Arg arg, const JobFields& fields, std::uintptr_t window)
+{
     switch (arg) {
-    case Arg::SlashF: return "/F";
-    case Arg::SlashD: return "/D";
-    case Arg::LetterF: return "F";
-    case Arg::ModelFile: return fields.ModelFile;
-    case Arg::ModelIndex: return std::to_string(fields.ModelIndex);
-    case Arg::ReversedLetter: return fields.UseReversed ? "T" : "F";
-    case Arg::CoordInput: return fields.CoordInput;
-    case Arg::CoordOutput: return fields.CoordOutput;
-    case Arg::EntitiesInput: return fields.EntitiesInput;
-    case Arg::EntitiesOutput: return fields.EntitiesOutput;
-    case Arg::WindowHandle: break;
+    case Arg::SlashF:
+        return "/F";
+    case Arg::SlashD:
+        return "/D";
+    case Arg::LetterF:
+        return "F";
+    case Arg::ModelFile:
+        return fields.ModelFile;
+    case Arg::ModelIndex:
+        return std::to_string(fields.ModelIndex);
+    case Arg::ReversedLetter:
+        return fields.UseReversed ? "T" : "F";
+    case Arg::CoordInput:
+        return fields.CoordInput;
+    case Arg::CoordOutput:
+        return fields.CoordOutput;
+    case Arg::EntitiesInput:
+        return fields.EntitiesInput;
+    case Arg::EntitiesOutput:
+        return fields.EntitiesOutput;
+    case Arg::WindowHandle:
+        break;
     }
     // Window handles carry 32 significant bits, written unsigned.
     return std::to_string(static_cast<std::uint32_t>(window));
 }
 
-} // namespace
+}  // namespace
 
-const std::string* FirstEmptyMember(RequestKind kind, const JobFields& fields) {
+const std::string* FirstEmptyMember(RequestKind kind, const JobFields& fields)
+{
     for (Member member : RecipeFor(kind).required)
         if ((fields.*member).empty())
             return &(fields.*member);
     return nullptr;
 }
 
-ConverterRequest MakeRequest(RequestKind kind, const JobFields& fields, std::uintptr_t window) {
+ConverterRequest MakeRequest(RequestKind kind, const JobFields& fields, std::uintptr_t window)
+{
     ConverterRequest request{kind, {}, window};
     for (Arg arg : RecipeFor(kind).arguments)
         request.arguments.push_back(ArgumentText(arg, fields, window));
     return request;
 }
 
-std::string QuoteArgument(std::string_view text) {
+std::string QuoteArgument(std::string_view text)
+{
     std::string quoted;
     quoted.reserve(text.size() + 2);
     quoted += '"';
@@ -81,7 +105,8 @@ std::string QuoteArgument(std::string_view text) {
     return quoted;
 }
 
-std::string BuildCommandLine(RequestKind kind, const JobFields& fields, std::uintptr_t window) {
+std::string BuildCommandLine(RequestKind kind, const JobFields& fields, std::uintptr_t window)
+{
     std::string line;
     for (const std::string& argument : MakeRequest(kind, fields, window).arguments) {
         if (!line.empty())

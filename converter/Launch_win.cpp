@@ -10,18 +10,21 @@
 
 namespace {
 
-bool IsFile(const std::wstring& path) {
+bool IsFile(const std::wstring& path)
+{
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::wstring Folder(UINT (WINAPI *get)(LPWSTR, UINT)) {
+std::wstring Folder(UINT(WINAPI* get)(LPWSTR, UINT))
+{
     wchar_t buffer[MAX_PATH];
     UINT length = get(buffer, MAX_PATH);
     return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
-std::wstring Environment(const wchar_t* name) {
+std::wstring Environment(const wchar_t* name)
+{
     DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
     if (size == 0)
         return {};
@@ -30,7 +33,8 @@ std::wstring Environment(const wchar_t* name) {
     return value;
 }
 
-std::wstring ExpandEnvironment(const std::wstring& text) {
+std::wstring ExpandEnvironment(const std::wstring& text)
+{
     DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
     if (size == 0)
         return text;
@@ -39,24 +43,25 @@ std::wstring ExpandEnvironment(const std::wstring& text) {
     return expanded;
 }
 
-std::wstring AppPathsEntry(HKEY root) {
-    std::wstring key = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") +
-                       ConverterName;
+std::wstring AppPathsEntry(HKEY root)
+{
+    std::wstring key = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + ConverterName;
     DWORD size = 0;
-    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
-                     nullptr, nullptr, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS)
         return {};
     std::wstring value(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
-                     nullptr, value.data(), &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                     value.data(), &size) != ERROR_SUCCESS)
         return {};
     value.resize(wcsnlen(value.c_str(), value.size()));
     return Unquoted(ExpandEnvironment(value));
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::wstring> FindConverter() {
+std::optional<std::wstring> FindConverter()
+{
     std::vector<std::wstring> candidates;
     for (std::wstring folder : {Folder(GetWindowsDirectoryW), Folder(GetSystemDirectoryW)})
         if (!folder.empty())
@@ -72,7 +77,8 @@ std::optional<std::wstring> FindConverter() {
     return std::nullopt;
 }
 
-bool LaunchConverter(HWND owner, const std::string& parameters) {
+bool LaunchConverter(HWND owner, const std::string& parameters)
+{
     std::optional<std::wstring> converter = FindConverter();
     if (!converter)
         return false;
@@ -81,7 +87,6 @@ bool LaunchConverter(HWND owner, const std::string& parameters) {
         reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"shell32.dll"), "ShellExecuteW")));
     if (!shellExecute)
         throw std::runtime_error("shell32.dll could not be loaded");
-    shellExecute(owner, L"open", converter->c_str(), AnsiToWide(parameters).c_str(), nullptr,
-                 SW_SHOWNORMAL);
+    shellExecute(owner, L"open", converter->c_str(), AnsiToWide(parameters).c_str(), nullptr, SW_SHOWNORMAL);
     return true;
 }

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+{
     if (size < 13)
         return 0;
     JobFields fields;
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     fields.UseReversed = data[12] & 1;
     auto kind = static_cast<RequestKind>((data[12] >> 1) % 3);
     std::string_view rest(reinterpret_cast<const char*>(data + 13), size - 13);
-    std::string* members[] = {&fields.ModelFile, &fields.CoordInput, &fields.CoordOutput,
-                              &fields.EntitiesInput, &fields.EntitiesOutput};
+    std::string* members[] = {&fields.ModelFile, &fields.CoordInput, &fields.CoordOutput, &fields.EntitiesInput,
+                              &fields.EntitiesOutput};
     for (std::string* member : members) {
         std::size_t end = rest.find('\n');
         *member = std::string(rest.substr(0, end));

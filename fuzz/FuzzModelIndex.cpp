@@ -7,15 +7,17 @@
 
 namespace {
 
-void CheckInRange(const std::string& shown) {
+void CheckInRange(const std::string& shown)
+{
     std::optional<std::int32_t> value = ParseModelIndex(shown);
     if (!value || *value < ModelIndexMin || *value > ModelIndexMax || std::to_string(*value) != shown)
         std::abort();
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+{
     std::string text(reinterpret_cast<const char*>(data), size);
     std::optional<std::int32_t> value = ParseModelIndex(text);
     if (ReadModelIndex(text) != value.value_or(ModelIndexMin))

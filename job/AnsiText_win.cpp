@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-std::wstring AnsiToWide(std::string_view text) {
+std::wstring AnsiToWide(std::string_view text)
+{
     if (text.empty())
         return {};
     int size = static_cast<int>(text.size());
@@ -14,7 +15,8 @@ std::wstring AnsiToWide(std::string_view text) {
 
 namespace {
 
-std::string Narrowed(UINT codePage, std::wstring_view text) {
+std::string Narrowed(UINT codePage, std::wstring_view text)
+{
     if (text.empty())
         return {};
     int size = static_cast<int>(text.size());
@@ -26,15 +28,18 @@ std::string Narrowed(UINT codePage, std::wstring_view text) {
 
 }  // namespace
 
-std::string WideToAnsi(std::wstring_view text) {
+std::string WideToAnsi(std::wstring_view text)
+{
     return Narrowed(CP_THREAD_ACP, text);
 }
 
-std::string WideToUtf8(std::wstring_view text) {
+std::string WideToUtf8(std::wstring_view text)
+{
     return Narrowed(CP_UTF8, text);
 }
 
-LeadBytes AnsiLeadBytes() {
+LeadBytes AnsiLeadBytes()
+{
     LeadBytes lead;
     CPINFO info{};
     if (!GetCPInfo(CP_THREAD_ACP, &info))
@@ -44,7 +49,8 @@ LeadBytes AnsiLeadBytes() {
     return lead;
 }
 
-std::optional<std::string> ExpandPath(const std::string& path) {
+std::optional<std::string> ExpandPath(const std::string& path)
+{
     char buffer[MAX_PATH];
     SetLastError(ERROR_SUCCESS);
     DWORD reported = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);

@@ -5,7 +5,8 @@
 
 namespace {
 
-int DigitValue(char c, int base) {
+int DigitValue(char c, int base)
+{
     int value = c >= '0' && c <= '9'   ? c - '0'
                 : c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
@@ -13,13 +14,15 @@ int DigitValue(char c, int base) {
     return value < base ? value : -1;
 }
 
-std::int32_t Pinned(std::int64_t value) {
+std::int32_t Pinned(std::int64_t value)
+{
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, ModelIndexMin, ModelIndexMax));
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::int32_t> ParseModelIndex(std::string_view text) {
+std::optional<std::int32_t> ParseModelIndex(std::string_view text)
+{
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string_view::npos)
         return std::nullopt;
@@ -53,26 +56,29 @@ std::optional<std::int32_t> ParseModelIndex(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t ReadModelIndex(std::string_view text) {
+std::int32_t ReadModelIndex(std::string_view text)
+{
     return ParseModelIndex(text).value_or(ModelIndexMin);
 }
 
-std::optional<std::string> PinnedModelIndex(std::string_view text) {
+std::optional<std::string> PinnedModelIndex(std::string_view text)
+{
     std::optional<std::int32_t> value = ParseModelIndex(text);
     if (!value || Pinned(*value) == *value)
         return std::nullopt;
     return std::to_string(Pinned(*value));
 }
 
-std::string StepModelIndex(std::string_view text, int delta) {
+std::string StepModelIndex(std::string_view text, int delta)
+{
     return std::to_string(Pinned(std::int64_t{ReadModelIndex(text)} + delta));
 }
 
-KeyDecision DecideModelIndexKey(char key, char decimalSeparator) {
+KeyDecision DecideModelIndexKey(char key, char decimalSeparator)
+{
     if (key == '\r')
         return KeyDecision::Swallow;
     unsigned char byte = static_cast<unsigned char>(key);
-    bool accepted = (key >= '0' && key <= '9') || key == '+' || key == '-' ||
-                    key == decimalSeparator || byte < 32;
+    bool accepted = (key >= '0' && key <= '9') || key == '+' || key == '-' || key == decimalSeparator || byte < 32;
     return accepted ? KeyDecision::Accept : KeyDecision::SwallowWithBeep;
 }

@@ -36,5 +36,4 @@ using PathExpander = std::function<std::optional<std::string>(const std::string&
 // Reads what the full-path call reported into a buffer of `capacity` characters: the
 // buffer's text when the reported length fits, empty when the call failed (0), and
 // nothing when the path and its terminating zero would not fit.
-std::optional<std::string> ExpandedFromBuffer(unsigned long reported, const char* buffer,
-                                              unsigned long capacity);
+std::optional<std::string> ExpandedFromBuffer(unsigned long reported, const char* buffer, unsigned long capacity);

@@ -20,7 +20,7 @@ std::string CurrentExceptionMessage()
     }
 }
 
-} // namespace
+}  // namespace
 
 void TApplication::Initialize(HINSTANCE instance)
 {
@@ -44,6 +44,6 @@ void TApplication::HandleException() const
 {
     // Owned by the active window, the box opens on its monitor and disables it meanwhile;
     // when the box closes, the window's activation puts the focus back where it was.
-    MessageBoxA(GetActiveWindow(), ExceptionBoxText(CurrentExceptionMessage()).c_str(),
-                ApplicationTitle.c_str(), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+    MessageBoxA(GetActiveWindow(), ExceptionBoxText(CurrentExceptionMessage()).c_str(), ApplicationTitle.c_str(),
+                MB_OK | MB_ICONSTOP | MB_TASKMODAL);
 }

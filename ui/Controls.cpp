@@ -24,14 +24,13 @@ constexpr UINT_PTR RepeatTimer = 1;
 WNDPROC EditProc = nullptr;
 bool ClickInEdit = false;
 
-HWND Create(HWND parent, int id, const char* windowClass, DWORD style, DWORD exStyle,
-            const RECT& bounds, const char* text, HFONT font)
+HWND Create(HWND parent, int id, const char* windowClass, DWORD style, DWORD exStyle, const RECT& bounds,
+            const char* text, HFONT font)
 {
-    HWND window = CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style,
-                                  bounds.left, bounds.top, bounds.right - bounds.left,
-                                  bounds.bottom - bounds.top, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND window =
+        CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, bounds.left, bounds.top,
+                        bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     if (!window)
         throw std::runtime_error("The window could not be created");
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -40,8 +39,7 @@ HWND Create(HWND parent, int id, const char* windowClass, DWORD style, DWORD exS
 
 HWND CreateEdit(HWND parent, int id, const RECT& bounds, DWORD style, HFONT font)
 {
-    HWND edit = Create(parent, id, "EDIT", WS_TABSTOP | ES_AUTOHSCROLL | style, WS_EX_CLIENTEDGE,
-                       bounds, "", font);
+    HWND edit = Create(parent, id, "EDIT", WS_TABSTOP | ES_AUTOHSCROLL | style, WS_EX_CLIENTEDGE, bounds, "", font);
     // The paths have no length limit of their own.
     SendMessageA(edit, EM_LIMITTEXT, 0, 0);
     return edit;
@@ -49,8 +47,7 @@ HWND CreateEdit(HWND parent, int id, const RECT& bounds, DWORD style, HFONT font
 
 void Subclass(HWND edit, WNDPROC proc)
 {
-    EditProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+    EditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
 }
 
 // A click places the caret itself; entering the field any other way selects its whole text.
@@ -171,8 +168,7 @@ LRESULT CALLBACK SpinButtonsProc(HWND buttons, UINT message, WPARAM wParam, LPAR
             RECT down{0, middle, client.right, client.bottom};
             int pressed = PressedButton(buttons);
             DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | (pressed > 0 ? DFCS_PUSHED : 0));
-            DrawFrameControl(dc, &down, DFC_SCROLL,
-                             DFCS_SCROLLDOWN | (pressed < 0 ? DFCS_PUSHED : 0));
+            DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN | (pressed < 0 ? DFCS_PUSHED : 0));
             EndPaint(buttons, &paint);
             return 0;
         }
@@ -249,7 +245,7 @@ void Register(const char* name, WNDPROC proc)
     RegisterClassA(&windowClass);
 }
 
-} // namespace
+}  // namespace
 
 void InitControls()
 {
@@ -281,18 +277,17 @@ HWND CreateSpinEdit(HWND parent, int id, const RECT& bounds, HFONT font)
     RECT client;
     GetClientRect(edit, &client);
     int width = GetSystemMetrics(SM_CXVSCROLL);
-    Create(edit, IdSpinButtons, SpinButtonsClass, 0, 0,
-           RECT{client.right - width, 0, client.right, client.bottom}, "", nullptr);
+    Create(edit, IdSpinButtons, SpinButtonsClass, 0, 0, RECT{client.right - width, 0, client.right, client.bottom}, "",
+           nullptr);
     SendMessageA(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width));
     Subclass(edit, SpinEditProc);
     return edit;
 }
 
-HWND CreateButton(HWND parent, int id, const RECT& bounds, const char* caption, bool wraps,
-                  HFONT font)
+HWND CreateButton(HWND parent, int id, const RECT& bounds, const char* caption, bool wraps, HFONT font)
 {
-    return Create(parent, id, "BUTTON", WS_TABSTOP | BS_PUSHBUTTON | (wraps ? BS_MULTILINE : 0), 0,
-                  bounds, caption, font);
+    return Create(parent, id, "BUTTON", WS_TABSTOP | BS_PUSHBUTTON | (wraps ? BS_MULTILINE : 0), 0, bounds, caption,
+                  font);
 }
 
 HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const char* caption, HFONT font)

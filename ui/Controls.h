@@ -21,8 +21,7 @@ HWND CreateLabeledEdit(HWND parent, int id, const RECT& bounds, const char* labe
 // filtering as the model index asks.
 HWND CreateSpinEdit(HWND parent, int id, const RECT& bounds, HFONT font);
 
-HWND CreateButton(HWND parent, int id, const RECT& bounds, const char* caption, bool wraps,
-                  HFONT font);
+HWND CreateButton(HWND parent, int id, const RECT& bounds, const char* caption, bool wraps, HFONT font);
 HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const char* caption, HFONT font);
 
 // An etched line along the top edge of its bounds.

@@ -35,33 +35,33 @@ enum Style : unsigned {
     Plain = 0,
     Bold = 1,
     Underlined = 2,
-    Wraps = 4,       // the caption wraps onto further lines
-    AlignBottom = 8, // along the bottom of the client area or the scrollable area
+    Wraps = 4,        // the caption wraps onto further lines
+    AlignBottom = 8,  // along the bottom of the client area or the scrollable area
 };
 
 constexpr int NoTab = -1;
 
 HFONT MakeFont(int height, int weight, bool underlined)
 {
-    return CreateFontA(height, 0, 0, 0, weight, FALSE, underlined, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                       FontFace);
+    return CreateFontA(height, 0, 0, 0, weight, FALSE, underlined, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, FontFace);
 }
 
-} // namespace
+}  // namespace
 
 struct TForm1::ControlDesc {
     HWND TForm1::*member;
     int id;
     Kind kind;
     int left, top, width, height;
-    const char* caption; // a labelled edit's label; labels size themselves to it
+    const char* caption;  // a labelled edit's label; labels size themselves to it
     int tabOrder;
     unsigned style;
     void (TForm1::*onClick)();
 };
 
 // The form: places and sizes in pixels of the client area at the design font.
+// clang-format off
 const TForm1::ControlDesc TForm1::Form[] = {
     {&TForm1::LabelNote, IdLabelNote, Kind::Label, 188, 16, 476, 13,
      "Note: For this tests you must have Velquor V3.0 installed and have set your options for "
@@ -102,9 +102,9 @@ const TForm1::ControlDesc TForm1::Form[] = {
     {&TForm1::ProgressBar1, IdProgressBar1, Kind::ProgressBar, 0, 403, 872, 19,
      "", 13, AlignBottom, nullptr},
 };
+// clang-format on
 
-TForm1::TForm1()
-    : OpenDialog1(DialogFor(Picker::ModelFile)), OpenDialog2(DialogFor(Picker::CoordInput))
+TForm1::TForm1() : OpenDialog1(DialogFor(Picker::ModelFile)), OpenDialog2(DialogFor(Picker::CoordInput))
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
@@ -119,8 +119,8 @@ TForm1::TForm1()
 
     int left = std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - FormWidth) / 2);
     int top = std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - FormHeight) / 2);
-    CreateWindowExW(0, MainWindowClass, MainWindowCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                    left, top, FormWidth, FormHeight, nullptr, nullptr, instance, this);
+    CreateWindowExW(0, MainWindowClass, MainWindowCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top, FormWidth,
+                    FormHeight, nullptr, nullptr, instance, this);
     if (!Handle)
         throw std::runtime_error("The main window could not be created");
 
@@ -206,8 +206,7 @@ LRESULT TForm1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void TForm1::CreateControls()
 {
     HDC screen = GetDC(nullptr);
-    WindowFont = MakeFont(-MulDiv(DesignPoints, GetDeviceCaps(screen, LOGPIXELSY), 72), FW_NORMAL,
-                          false);
+    WindowFont = MakeFont(-MulDiv(DesignPoints, GetDeviceCaps(screen, LOGPIXELSY), 72), FW_NORMAL, false);
     HGDIOBJ previous = SelectObject(screen, WindowFont);
     SIZE zero{};
     GetTextExtentPoint32A(screen, "0", 1, &zero);
@@ -227,8 +226,7 @@ void TForm1::CreateControls()
         HWND window = nullptr;
         switch (control.kind) {
         case Kind::Label:
-            window = CreateLabel(Handle, control.id, POINT{bounds.left, bounds.top},
-                                 control.caption, font);
+            window = CreateLabel(Handle, control.id, POINT{bounds.left, bounds.top}, control.caption, font);
             bounds = BoundsInParent(window);
             break;
         case Kind::LabeledEdit:
@@ -241,8 +239,7 @@ void TForm1::CreateControls()
             window = CreateCheckBox(Handle, control.id, bounds, control.caption, font);
             break;
         case Kind::Button:
-            window = CreateButton(Handle, control.id, bounds, control.caption,
-                                  control.style & Wraps, font);
+            window = CreateButton(Handle, control.id, bounds, control.caption, control.style & Wraps, font);
             break;
         case Kind::Bevel:
             window = CreateBevel(Handle, control.id, bounds);
@@ -256,8 +253,8 @@ void TForm1::CreateControls()
     }
 
     for (int tab = 0;; ++tab) {
-        const ControlDesc* control = std::find_if(std::begin(Form), std::end(Form),
-                                                  [&](const ControlDesc& c) { return c.tabOrder == tab; });
+        const ControlDesc* control =
+            std::find_if(std::begin(Form), std::end(Form), [&](const ControlDesc& c) { return c.tabOrder == tab; });
         if (control == std::end(Form))
             break;
         TabOrder.push_back(this->*control->member);
@@ -373,8 +370,7 @@ void TForm1::WriteFields(const JobFields& fields)
 {
     WritePaths(fields);
     SetText(SpinEditMidx, std::to_string(fields.ModelIndex));
-    SendMessageA(CheckBoxUseReversed, BM_SETCHECK, fields.UseReversed ? BST_CHECKED : BST_UNCHECKED,
-                 0);
+    SendMessageA(CheckBoxUseReversed, BM_SETCHECK, fields.UseReversed ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // Start-up and the pickers change only paths; the model index field keeps its text.
@@ -391,8 +387,7 @@ void TForm1::Pick(Picker picker, TOpenDialog& dialog)
 {
     JobFields fields = Fields();
     LeadBytes lead = AnsiLeadBytes();
-    std::optional<std::string> chosen =
-        dialog.Execute(Handle, PickerStartFor(MemberFor(picker, fields), lead));
+    std::optional<std::string> chosen = dialog.Execute(Handle, PickerStartFor(MemberFor(picker, fields), lead));
     if (!chosen)
         return;
     ApplyPick(picker, fields, *chosen, lead);
@@ -495,8 +490,7 @@ void TForm1::Arrange()
         RECT bounds = Bounds[i];
         if (Form[i].style & AlignBottom) {
             LONG bottom = std::max(client.bottom, ScrollRange.cy);
-            bounds = RECT{0, bottom - (bounds.bottom - bounds.top), std::max(client.right, ScrollRange.cx),
-                          bottom};
+            bounds = RECT{0, bottom - (bounds.bottom - bounds.top), std::max(client.right, ScrollRange.cx), bottom};
         }
         OffsetRect(&bounds, -scrollX, -scrollY);
         // A control already in place is left alone: moving it anyway costs a round of
@@ -504,8 +498,8 @@ void TForm1::Arrange()
         HWND control = this->*Form[i].member;
         if (RECT current = BoundsInParent(control); EqualRect(&bounds, &current))
             continue;
-        SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -513,8 +507,7 @@ void TForm1::SelectNext(bool forward)
 {
     int count = static_cast<int>(TabOrder.size());
     auto current = std::find(TabOrder.begin(), TabOrder.end(), GetFocus());
-    int index = current != TabOrder.end() ? static_cast<int>(current - TabOrder.begin())
-                                          : (forward ? -1 : count);
+    int index = current != TabOrder.end() ? static_cast<int>(current - TabOrder.begin()) : (forward ? -1 : count);
     for (int step = 1; step <= count; ++step) {
         HWND candidate = TabOrder[(index + (forward ? step : -step) + 2 * count) % count];
         if ((GetWindowLongW(candidate, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(candidate) &&

@@ -49,8 +49,7 @@ private:
     struct ControlDesc;
     static const ControlDesc Form[];
 
-    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam);
+    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     void FormCreate();
@@ -83,7 +82,7 @@ private:
     HFONT WindowFont = nullptr;
     HFONT BoldFont = nullptr;
     HFONT UnderlinedFont = nullptr;
-    std::vector<RECT> Bounds;    // each control's place in the scrollable area, as scaled
+    std::vector<RECT> Bounds;  // each control's place in the scrollable area, as scaled
     std::vector<HWND> TabOrder;
     SIZE ScrollRange{};
     bool Arranging = false;

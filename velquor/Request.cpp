@@ -6,7 +6,10 @@ namespace velquor {
 
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
 
 std::optional<std::uint64_t> Decimal(std::wstring_view text)
 {
@@ -24,8 +27,8 @@ std::optional<std::uint64_t> Decimal(std::wstring_view text)
 // An argument's place and meaning, for the reason given when it is refused.
 std::wstring Refusal(std::size_t place, const std::wstring& argument, const wchar_t* expected)
 {
-    return L"Argument " + std::to_wstring(place + 1) + L" is \"" + argument + L"\"; expected " +
-           expected + L".\n\n" + Usage;
+    return L"Argument " + std::to_wstring(place + 1) + L" is \"" + argument + L"\"; expected " + expected + L".\n\n" +
+           Usage;
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ Outcome<std::string> Drawing(const Request& request, const Io& io)
         return *failure;
     const Model& model = std::get<Model>(loaded);
     if (!FirstIsGeographic(model))
-        return Failure{Fault::ModelNotGeographic,
-                       At(request.modelFile, 0,
-                          L"the model's first system is not geographic, so its entities cannot be drawn.")};
+        return Failure{
+            Fault::ModelNotGeographic,
+            At(request.modelFile, 0, L"the model's first system is not geographic, so its entities cannot be drawn.")};
     auto read = ReadItems<std::vector<Entity>>(request.input, L"entities file", ParseEntities, io);
     if (auto* failure = std::get_if<Failure>(&read))
         return *failure;
@@ -157,7 +157,8 @@ int DrawEntities(const Request& request, const Io& io)
     if (!path || !io.write(*path, bytes))
         return fail({Fault::OutputNotWritten, L"No KMZ file can be written in the temporary folder."});
     if (!io.open(*path))
-        return fail({Fault::NoViewer, At(*path, 0, L"no program is registered to open KMZ files; the drawing is kept in this file.")});
+        return fail({Fault::NoViewer,
+                     At(*path, 0, L"no program is registered to open KMZ files; the drawing is kept in this file.")});
     return 0;
 }
 

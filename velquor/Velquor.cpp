@@ -24,8 +24,7 @@ void Complain(const std::wstring& text)
 class File {
 public:
     File(const std::wstring& path, DWORD access, DWORD creation)
-        : handle_(CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
-                              nullptr))
+        : handle_(CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
     ~File() { Close(); }

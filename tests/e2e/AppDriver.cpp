@@ -70,8 +70,8 @@ INPUT KeyInput(WORD virtualKey, bool up)
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = virtualKey;
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-    bool extended = virtualKey == VK_UP || virtualKey == VK_DOWN || virtualKey == VK_LEFT ||
-                    virtualKey == VK_RIGHT || virtualKey == VK_HOME || virtualKey == VK_END;
+    bool extended = virtualKey == VK_UP || virtualKey == VK_DOWN || virtualKey == VK_LEFT || virtualKey == VK_RIGHT ||
+                    virtualKey == VK_HOME || virtualKey == VK_END;
     input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
     return input;
 }
@@ -101,7 +101,10 @@ INPUT MouseInput(DWORD flags, HWND control, POINT clientPoint)
     return input;
 }
 
-DWORD StartLimitMs() { return static_cast<DWORD>(StartLimit().count()); }
+DWORD StartLimitMs()
+{
+    return static_cast<DWORD>(StartLimit().count());
+}
 
 }  // namespace
 
@@ -127,8 +130,8 @@ std::wstring WindowText(HWND control)
     for (;;) {
         auto length = static_cast<std::size_t>(Send(control, WM_GETTEXTLENGTH));
         std::wstring text(length + 2, L'\0');
-        auto copied = static_cast<std::size_t>(
-            Send(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+        auto copied =
+            static_cast<std::size_t>(Send(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
         if (copied <= length) {
             text.resize(copied);
             return text;
@@ -145,17 +148,19 @@ std::vector<HWND> DialogsOf(DWORD processId)
 MessageBoxSeen WaitForMessageBoxOf(DWORD processId, std::chrono::milliseconds limit)
 {
     MessageBoxSeen box;
-    WaitUntil([&] {
-        for (HWND dialog : DialogsOf(processId)) {
-            HWND text = GetDlgItem(dialog, 0xFFFF);
-            if (text && !WindowText(text).empty()) {
-                box = {dialog, WindowText(dialog), WindowText(text), {}};
-                GetWindowRect(dialog, &box.rect);
-                return true;
+    WaitUntil(
+        [&] {
+            for (HWND dialog : DialogsOf(processId)) {
+                HWND text = GetDlgItem(dialog, 0xFFFF);
+                if (text && !WindowText(text).empty()) {
+                    box = {dialog, WindowText(dialog), WindowText(text), {}};
+                    GetWindowRect(dialog, &box.rect);
+                    return true;
+                }
             }
-        }
-        return false;
-    }, limit);
+            return false;
+        },
+        limit);
     return box;
 }
 
@@ -170,11 +175,26 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-std::wstring ProgramUnderTest() { return FromUnixPath(L"" VODAVA_PROGRAM_PATH); }
-std::wstring FakeConverterProgram() { return FromUnixPath(L"" FAKE_CONVERTER_PATH); }
-std::wstring ReferenceConverterProgram() { return FromUnixPath(L"" REFERENCE_CONVERTER_PATH); }
-std::wstring FakeEarthProgram() { return FromUnixPath(L"" FAKE_EARTH_PATH); }
-std::wstring SampleData() { return FromUnixPath(L"" SAMPLE_DATA_PATH); }
+std::wstring ProgramUnderTest()
+{
+    return FromUnixPath(L"" VODAVA_PROGRAM_PATH);
+}
+std::wstring FakeConverterProgram()
+{
+    return FromUnixPath(L"" FAKE_CONVERTER_PATH);
+}
+std::wstring ReferenceConverterProgram()
+{
+    return FromUnixPath(L"" REFERENCE_CONVERTER_PATH);
+}
+std::wstring FakeEarthProgram()
+{
+    return FromUnixPath(L"" FAKE_EARTH_PATH);
+}
+std::wstring SampleData()
+{
+    return FromUnixPath(L"" SAMPLE_DATA_PATH);
+}
 
 ScratchFolder::ScratchFolder()
 {
@@ -297,7 +317,10 @@ ChildProcess::~ChildProcess()
     CloseHandle(info_.hProcess);
 }
 
-bool ChildProcess::Running() const { return Started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+bool ChildProcess::Running() const
+{
+    return Started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
 
 DWORD ChildProcess::WaitForExit() const
 {
@@ -323,9 +346,15 @@ App::App(Options options) : process_(ForProgramUnderTest(std::move(options)))
         StartLimit());
 }
 
-HWND App::Control(int id) const { return GetDlgItem(window_, id); }
+HWND App::Control(int id) const
+{
+    return GetDlgItem(window_, id);
+}
 
-std::wstring App::Text(HWND control) const { return WindowText(control); }
+std::wstring App::Text(HWND control) const
+{
+    return WindowText(control);
+}
 
 void App::SetText(HWND control, const std::wstring& text) const
 {
@@ -362,11 +391,20 @@ RECT App::ClientRect() const
     return rect;
 }
 
-LONG App::Style(HWND control) const { return GetWindowLongW(control, GWL_STYLE); }
+LONG App::Style(HWND control) const
+{
+    return GetWindowLongW(control, GWL_STYLE);
+}
 
-int App::Progress() const { return static_cast<int>(Send(Control(IdProgressBar1), PBM_GETPOS)); }
+int App::Progress() const
+{
+    return static_cast<int>(Send(Control(IdProgressBar1), PBM_GETPOS));
+}
 
-bool App::Checked(HWND button) const { return Send(button, BM_GETCHECK) == BST_CHECKED; }
+bool App::Checked(HWND button) const
+{
+    return Send(button, BM_GETCHECK) == BST_CHECKED;
+}
 
 bool App::Activate() const
 {
@@ -410,9 +448,15 @@ void App::MouseClick(HWND control, POINT clientPoint) const
     MouseUp(control, clientPoint);
 }
 
-void App::Click(HWND button) const { PostMessageW(button, BM_CLICK, 0, 0); }
+void App::Click(HWND button) const
+{
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
 
-std::vector<HWND> App::Dialogs() const { return DialogsOf(process_.Id()); }
+std::vector<HWND> App::Dialogs() const
+{
+    return DialogsOf(process_.Id());
+}
 
 MessageBoxSeen App::WaitForMessageBox(std::chrono::milliseconds limit) const
 {

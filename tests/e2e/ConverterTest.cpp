@@ -132,8 +132,7 @@ public:
     explicit KmzHandler(const std::wstring& program)
     {
         Set(L"Software\\Classes\\.kmz", ProgId);
-        Set(std::wstring(L"Software\\Classes\\") + ProgId + L"\\shell\\open\\command",
-            L"\"" + program + L"\" \"%1\"");
+        Set(std::wstring(L"Software\\Classes\\") + ProgId + L"\\shell\\open\\command", L"\"" + program + L"\" \"%1\"");
     }
     ~KmzHandler()
     {
@@ -221,8 +220,11 @@ TEST(ReferenceConverterAloneTest, RefusalsAndFailuresShowItsOwnBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildProcess converter({.program = ReferenceConverterProgram(), .arguments = c.arguments,
-                                .currentDirectory = scratch.Path(), .showCommand = SW_SHOWNORMAL, .environment = {}});
+        ChildProcess converter({.program = ReferenceConverterProgram(),
+                                .arguments = c.arguments,
+                                .currentDirectory = scratch.Path(),
+                                .showCommand = SW_SHOWNORMAL,
+                                .environment = {}});
         ASSERT_TRUE(converter.Started());
         MessageBoxSeen box = WaitForMessageBoxOf(converter.Id(), ConverterLimit);
         ASSERT_TRUE(box.window);

@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::wstring NoteText =
-    L"Note: For this tests you must have Velquor V3.0 installed and have set your options for configuration.";
+const std::wstring NoteText = L"Note: For this tests you must have Velquor V3.0 installed and have "
+                              L"set your options for configuration.";
 
 struct ControlRow {
     int id;
@@ -35,9 +35,9 @@ std::ostream& operator<<(std::ostream& out, const RECT& r)
 SIZE TextExtent(const std::wstring& text, bool underlined)
 {
     HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontW(-MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE,
-                             underlined, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    HFONT font = CreateFontW(-MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, underlined,
+                             FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
     HGDIOBJ previous = SelectObject(screen, font);
     SIZE size{};
     GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
@@ -54,7 +54,10 @@ RECT ExpectedBarPlace(const RECT& client)
     return {0, bottom - BarHeight, width, bottom};
 }
 
-RECT Rect(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+RECT Rect(int left, int top, int width, int height)
+{
+    return {left, top, left + width, top + height};
+}
 
 RECT LabelRect(int left, int top, const std::wstring& text, bool underlined)
 {
@@ -105,4 +108,3 @@ void ExpectFormAsDesigned(const App& app, const PathTexts& paths)
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
 }
-

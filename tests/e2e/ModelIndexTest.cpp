@@ -2,7 +2,6 @@
 
 #include "ProgramTest.h"
 
-
 class ModelIndexTest : public ProgramTest {
 protected:
     HWND field = nullptr;
@@ -100,15 +99,13 @@ TEST_P(ModelIndexStepTest, ArrowKeysStepWithinTheRange)
     EXPECT_EQ(FieldText(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ModelIndexStepTest,
-                         ::testing::Values(StepCase{"UpFromLetters", L"abc", VK_UP, L"2"},
-                                           StepCase{"DownAtMinimum", L"1", VK_DOWN, L"1"},
-                                           StepCase{"UpAtMaximum", L"100", VK_UP, L"100"},
-                                           StepCase{"UpFromAbove", L"250", VK_UP, L"100"},
-                                           StepCase{"DownFromLetters", L"x", VK_DOWN, L"1"},
-                                           StepCase{"Down", L"7", VK_DOWN, L"6"},
-                                           StepCase{"UpFromHex", L"0x10", VK_UP, L"17"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , ModelIndexStepTest,
+    ::testing::Values(StepCase{"UpFromLetters", L"abc", VK_UP, L"2"}, StepCase{"DownAtMinimum", L"1", VK_DOWN, L"1"},
+                      StepCase{"UpAtMaximum", L"100", VK_UP, L"100"}, StepCase{"UpFromAbove", L"250", VK_UP, L"100"},
+                      StepCase{"DownFromLetters", L"x", VK_DOWN, L"1"}, StepCase{"Down", L"7", VK_DOWN, L"6"},
+                      StepCase{"UpFromHex", L"0x10", VK_UP, L"17"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModelIndexTest, SpinButtonsStepUpAndDown)
 {
@@ -137,7 +134,8 @@ TEST_F(ModelIndexTest, HeldSpinButtonRepeatsAfter400msThenEvery100ms)
     while (std::chrono::steady_clock::now() - pressed < 1200ms) {
         std::wstring now = FieldText();
         if (now != last) {
-            changes.emplace_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count(), now);
+            changes.emplace_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count(), now);
             last = now;
         }
         Sleep(1);

@@ -20,8 +20,7 @@ const NoticeCase NoticeCases[] = {
      L"Velquor conversion done."},
     {"DoneWithNumberIsError", TextNotice(5, L"CONV_DONE"), 0, L"Error", L"ERROR (5): CONV_DONE"},
     {"LowerCaseKeywordIsError", TextNotice(40, L"prog_bar_pos"), 0, L"Error", L"ERROR (40): prog_bar_pos"},
-    {"KeywordWithTrailingBlankIsError", TextNotice(40, L"PROG_BAR_POS "), 0, L"Error",
-     L"ERROR (40): PROG_BAR_POS "},
+    {"KeywordWithTrailingBlankIsError", TextNotice(40, L"PROG_BAR_POS "), 0, L"Error", L"ERROR (40): PROG_BAR_POS "},
     {"EmptyBlockMinusOne", TextNotice(static_cast<std::uint64_t>(-1), L"", 0), 0, L"Error", L"ERROR (-1): "},
     {"All32BitsSet", TextNotice(0xFFFFFFFFull, L"x"), 0, L"Error", L"ERROR (-1): x"},
     {"SmallestNumber", TextNotice(0x80000000ull, L"x"), 0, L"Error", L"ERROR (-2147483648): x"},
@@ -76,8 +75,11 @@ TEST_F(TwoConvertersTest, SecondConverterMovesTheBarWhileAnErrorBoxIsOpen)
 
     std::wstring secondScript = scratch.Path() + L"\\second.txt";
     WriteConverterScript(secondScript, {TextNotice(30, L"PROG_BAR_POS")});
-    ChildProcess second({FakeConverterProgram(), L" \"" + HandleArgument(app->Window()) + L"\"", workDirectory,
-                         SW_SHOWNORMAL, {{FakeLogVariable, logPath}, {FakeScriptVariable, secondScript}}});
+    ChildProcess second({FakeConverterProgram(),
+                         L" \"" + HandleArgument(app->Window()) + L"\"",
+                         workDirectory,
+                         SW_SHOWNORMAL,
+                         {{FakeLogVariable, logPath}, {FakeScriptVariable, secondScript}}});
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.WaitForExit(), 0u);
     EXPECT_EQ(app->Progress(), 30);

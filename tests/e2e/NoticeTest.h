@@ -10,8 +10,8 @@ inline constexpr int Primed = 55;  // where the bar stands before the notice und
 struct NoticeCase {
     const char* name;
     Notice notice;
-    int progress;             // the bar once the notice is handled (and its box closed)
-    const wchar_t* caption;   // the box it opens; null: none
+    int progress;            // the bar once the notice is handled (and its box closed)
+    const wchar_t* caption;  // the box it opens; null: none
     const wchar_t* text;
 };
 

@@ -5,7 +5,7 @@
 struct PickCase {
     const char* name;
     int button;
-    const wchar_t* typed;  // below the scratch folder
+    const wchar_t* typed;                 // below the scratch folder
     std::map<int, std::wstring> changed;  // the fields that change, below the scratch folder
 };
 
@@ -32,22 +32,34 @@ TEST_P(PickTest, PickSetsTheMemberAndDerivesItsOutput)
 
 INSTANTIATE_TEST_SUITE_P(
     , PickTest,
-    ::testing::Values(
-        PickCase{"UpperCaseCsv", IdButtonSelCoo, L"x\\pts.CSV",
-                 {{IdLabeledEditInp, L"x\\pts.CSV"}, {IdLabeledEditOutCsv, L"x\\pts (1).csv"}}},
-        PickCase{"LowerCaseCsv", IdButtonSelCoo, L"x\\pts.csv",
-                 {{IdLabeledEditInp, L"x\\pts.csv"}, {IdLabeledEditOutCsv, L"x\\pts (1).csv"}}},
-        PickCase{"Txt", IdButtonSelCoo, L"x\\pts.txt",
-                 {{IdLabeledEditInp, L"x\\pts.txt"}, {IdLabeledEditOutCsv, L"x\\pts.csv"}}},
-        PickCase{"CsvBak", IdButtonSelCoo, L"x\\pts.csv.bak",
-                 {{IdLabeledEditInp, L"x\\pts.csv.bak"}, {IdLabeledEditOutCsv, L"x\\pts.csv.csv"}}},
-        PickCase{"DotInFolderName", IdButtonSelCoo, L"x.y\\pts",
-                 {{IdLabeledEditInp, L"x.y\\pts"}, {IdLabeledEditOutCsv, L"x.y\\pts.csv"}}},
-        PickCase{"Entities", IdButtonSelCooEnts, L"x\\e.coo",
-                 {{IdLabeledEditCooEnts, L"x\\e.coo"}, {IdLabeledEditOutKmz, L"x\\e.kmz"}}},
-        PickCase{"Model", IdButtonSelMtr, L"x\\m.mtrs", {{IdLabeledEditMtr, L"x\\m.mtrs"}}},
-        // Wine adds the default extension only when a file of that name exists.
-        PickCase{"ModelDefaultExtension", IdButtonSelMtr, L"x\\model", {{IdLabeledEditMtr, L"x\\model.mtr"}}}),
+    ::testing::Values(PickCase{"UpperCaseCsv",
+                               IdButtonSelCoo,
+                               L"x\\pts.CSV",
+                               {{IdLabeledEditInp, L"x\\pts.CSV"}, {IdLabeledEditOutCsv, L"x\\pts (1).csv"}}},
+                      PickCase{"LowerCaseCsv",
+                               IdButtonSelCoo,
+                               L"x\\pts.csv",
+                               {{IdLabeledEditInp, L"x\\pts.csv"}, {IdLabeledEditOutCsv, L"x\\pts (1).csv"}}},
+                      PickCase{"Txt",
+                               IdButtonSelCoo,
+                               L"x\\pts.txt",
+                               {{IdLabeledEditInp, L"x\\pts.txt"}, {IdLabeledEditOutCsv, L"x\\pts.csv"}}},
+                      PickCase{"CsvBak",
+                               IdButtonSelCoo,
+                               L"x\\pts.csv.bak",
+                               {{IdLabeledEditInp, L"x\\pts.csv.bak"}, {IdLabeledEditOutCsv, L"x\\pts.csv.csv"}}},
+                      PickCase{"DotInFolderName",
+                               IdButtonSelCoo,
+                               L"x.y\\pts",
+                               {{IdLabeledEditInp, L"x.y\\pts"}, {IdLabeledEditOutCsv, L"x.y\\pts.csv"}}},
+                      PickCase{"Entities",
+                               IdButtonSelCooEnts,
+                               L"x\\e.coo",
+                               {{IdLabeledEditCooEnts, L"x\\e.coo"}, {IdLabeledEditOutKmz, L"x\\e.kmz"}}},
+                      PickCase{"Model", IdButtonSelMtr, L"x\\m.mtrs", {{IdLabeledEditMtr, L"x\\m.mtrs"}}},
+                      // Wine adds the default extension only when a file of that name exists.
+                      PickCase{
+                          "ModelDefaultExtension", IdButtonSelMtr, L"x\\model", {{IdLabeledEditMtr, L"x\\model.mtr"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PickerTest, CancelChangesNothing)

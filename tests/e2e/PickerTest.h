@@ -8,8 +8,8 @@
 
 #include <map>
 
-inline constexpr int PathFields[] = {IdLabeledEditMtr, IdLabeledEditInp, IdLabeledEditOutCsv,
-                                     IdLabeledEditCooEnts, IdLabeledEditOutKmz};
+inline constexpr int PathFields[] = {IdLabeledEditMtr, IdLabeledEditInp, IdLabeledEditOutCsv, IdLabeledEditCooEnts,
+                                     IdLabeledEditOutKmz};
 
 class PickerTest : public ProgramTest {
 protected:
@@ -38,8 +38,8 @@ protected:
     {
         HWND filter = GetDlgItem(dialog, cmb1);
         std::wstring text(static_cast<std::size_t>(SendMessageW(filter, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
-        text.resize(static_cast<std::size_t>(
-            SendMessageW(filter, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
+        text.resize(
+            static_cast<std::size_t>(SendMessageW(filter, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
         return text;
     }
 

@@ -47,7 +47,12 @@ inline std::wstring Quoted(const std::vector<std::wstring>& arguments)
 
 // A table's case prints as its name in the test output.
 template <class Case>
-    requires requires(const Case& c) { { c.name } -> std::convertible_to<const char*>; }
+requires requires(const Case& c)
+{
+    {
+        c.name
+        } -> std::convertible_to<const char*>;
+}
 std::ostream& operator<<(std::ostream& out, const Case& c)
 {
     return out << c.name;
@@ -62,7 +67,8 @@ protected:
     std::wstring scriptPath = scratch.Path() + L"\\script.txt";
     std::unique_ptr<App> app;
 
-    // The options of a start in the working directory, with `pathFolders` before the inherited PATH.
+    // The options of a start in the working directory, with `pathFolders` before the inherited
+    // PATH.
     App::Options StartOptions(const std::wstring& pathFolders) const
     {
         wchar_t path[4096] = {};
@@ -75,7 +81,8 @@ protected:
         return options;
     }
 
-    // Starts the program; the test stops at once (by an exception) when its window does not come up.
+    // Starts the program; the test stops at once (by an exception) when its window does not come
+    // up.
     void Start(int showCommand = SW_SHOWNORMAL)
     {
         App::Options options = StartOptions(scratch.Path() + L"\\bin");
@@ -88,7 +95,7 @@ protected:
         app = std::make_unique<App>(options);
         if (app->Window())
             return;
-        std::string state = !app->Started() ? "not started, error " + std::to_string(app->StartError())
+        std::string state = !app->Started()  ? "not started, error " + std::to_string(app->StartError())
                             : app->Running() ? "still running"
                                              : "ended with exit code " + std::to_string(app->WaitForExit());
         throw std::runtime_error("the main window did not appear (" + state + ")");

@@ -27,7 +27,11 @@ std::optional<std::string> ExpectedOutput(const velquor::Request& request)
     std::optional<std::string> written;
     velquor::Io io{
         .read = ReadBytes,
-        .write = [&](const std::wstring&, std::string_view bytes) { written = std::string(bytes); return true; },
+        .write =
+            [&](const std::wstring&, std::string_view bytes) {
+                written = std::string(bytes);
+                return true;
+            },
         .widen = AnsiToWide,
         .utf8 = WideToUtf8,
         .notify = [](int, const std::wstring&) {},

@@ -23,9 +23,18 @@ std::wstring Variable(const wchar_t* name)
 }
 
 // The unpacked package, and the 32-bit fake converter, as the 32-bit stage names them.
-std::wstring Package() { return FromUnixPath(Variable(L"VODAVA_RELEASE_PACKAGE")); }
-std::wstring ReleaseFakeConverter() { return FromUnixPath(Variable(L"VODAVA_RELEASE_FAKE_CONVERTER")); }
-std::wstring PackagedConverter() { return Package() + L"\\bin\\win32\\Velquor.exe"; }
+std::wstring Package()
+{
+    return FromUnixPath(Variable(L"VODAVA_RELEASE_PACKAGE"));
+}
+std::wstring ReleaseFakeConverter()
+{
+    return FromUnixPath(Variable(L"VODAVA_RELEASE_FAKE_CONVERTER"));
+}
+std::wstring PackagedConverter()
+{
+    return Package() + L"\\bin\\win32\\Velquor.exe";
+}
 
 // The converter the programs find: the user's App Paths entry, which they read at each click.
 void RegisterConverter(const std::wstring& path)
@@ -34,7 +43,10 @@ void RegisterConverter(const std::wstring& path)
                     static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
 }
 
-void UnregisterConverter() { RegDeleteTreeW(HKEY_CURRENT_USER, AppPathsKey); }
+void UnregisterConverter()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, AppPathsKey);
+}
 
 std::wstring RegisteredConverter()
 {
@@ -45,7 +57,10 @@ std::wstring RegisteredConverter()
     return value;
 }
 
-std::chrono::milliseconds ConverterLimit() { return StartLimit() + 60s; }
+std::chrono::milliseconds ConverterLimit()
+{
+    return StartLimit() + 60s;
+}
 
 // The fake's script for every pairing: a progress figure, an error with an empty block and
 // number -1, an error with a text, and the done notice.
@@ -212,7 +227,9 @@ TEST_F(ReleaseProgramTest, ConvertsTheSampleWithThePackagedConverterAndWithThe64
 {
     ChildProcess registration({.program = L"C:\\windows\\system32\\cmd.exe",
                                .arguments = L" /c \"" + Package() + L"\\register-converter.cmd\"",
-                               .currentDirectory = Package(), .showCommand = SW_HIDE, .environment = {}});
+                               .currentDirectory = Package(),
+                               .showCommand = SW_HIDE,
+                               .environment = {}});
     ASSERT_EQ(registration.WaitForExit(), 0u);
     ASSERT_EQ(RegisteredConverter(), PackagedConverter());
 
@@ -296,7 +313,9 @@ TEST(ReleaseConverterTest, The64BitProgramHearsEveryNoticeOfThe32BitConverter)
     std::wstring script = scratch.Path() + L"\\script.txt";
     WriteConverterScript(script, EveryKindOfNotice());
     RegisterConverter(ReleaseFakeConverter());
-    App app({.program = ProgramUnderTest(), .arguments = L"", .currentDirectory = scratch.Folder(L"a\\b"),
+    App app({.program = ProgramUnderTest(),
+             .arguments = L"",
+             .currentDirectory = scratch.Folder(L"a\\b"),
              .showCommand = SW_SHOWNORMAL,
              .environment = {{FakeLogVariable, log}, {FakeScriptVariable, script}}});
     ASSERT_TRUE(app.Window());

@@ -153,16 +153,22 @@ INSTANTIATE_TEST_SUITE_P(, LongPickTest,
 namespace {
 
 // The path fields have no length limit of their own: 5,000 characters each, different in each.
-std::wstring LongPath(wchar_t letter) { return L"C:\\" + std::wstring(4997, letter); }
+std::wstring LongPath(wchar_t letter)
+{
+    return L"C:\\" + std::wstring(4997, letter);
+}
 const std::wstring LongModel = LongPath(L'm'), LongInput = LongPath(L'i'), LongOutput = LongPath(L'o'),
                    LongEntities = LongPath(L'e'), LongKmz = LongPath(L'k');
 const std::map<int, std::wstring> LongFields = {
-    {IdLabeledEditMtr, LongModel},         {IdLabeledEditInp, LongInput},     {IdLabeledEditOutCsv, LongOutput},
+    {IdLabeledEditMtr, LongModel},        {IdLabeledEditInp, LongInput},  {IdLabeledEditOutCsv, LongOutput},
     {IdLabeledEditCooEnts, LongEntities}, {IdLabeledEditOutKmz, LongKmz},
 };
 
 const RequestCase LongPathRequests[] = {
-    {"ConvertFile", IdButtonConvert, LongFields, true,
+    {"ConvertFile",
+     IdButtonConvert,
+     LongFields,
+     true,
      {L"/F", LongModel, L"1", L"T", LongInput, LongOutput, L"F", WindowArgument}},
     {"EntitiesToKmz", IdButtonConvToKmz, LongFields, true, {L"/D", LongModel, L"1", LongEntities, L"F", LongKmz, L"F"}},
     {"EntitiesToEarth", IdButtonConvAndDrawGE, LongFields, true, {L"/D", LongModel, L"1", LongEntities, L"F"}},

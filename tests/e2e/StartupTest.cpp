@@ -26,8 +26,8 @@ TEST_F(StartupTest, WindowHasCaptionSizeAndCentredPlace)
 TEST_F(StartupTest, ControlsHaveTheirKindPlaceSizeAndText)
 {
     Start();
-    ExpectFormAsDesigned(*app, {DefaultModelFile(), DefaultCoordInput(), DefaultCoordOutput(),
-                                DefaultEntitiesInput(), DefaultEntitiesOutput()});
+    ExpectFormAsDesigned(*app, {DefaultModelFile(), DefaultCoordInput(), DefaultCoordOutput(), DefaultEntitiesInput(),
+                                DefaultEntitiesOutput()});
 }
 
 TEST_F(StartupTest, LabelsSitThreePixelsAboveTheirEditsSizedToTheirText)
@@ -80,8 +80,8 @@ TEST_F(StartupTest, ModelFileFieldHasTheFocusWithItsWholeTextSelected)
 TEST_F(StartupTest, TabAndShiftTabFollowTheTabOrder)
 {
     Start();
-    const int order[] = {IdLabeledEditMtr,   IdButtonSelMtr,      IdSpinEditMidx,     IdCheckBoxUseReversed,
-                         IdLabeledEditInp,   IdButtonSelCoo,      IdLabeledEditOutCsv, IdButtonConvert,
+    const int order[] = {IdLabeledEditMtr,     IdButtonSelMtr,     IdSpinEditMidx,      IdCheckBoxUseReversed,
+                         IdLabeledEditInp,     IdButtonSelCoo,     IdLabeledEditOutCsv, IdButtonConvert,
                          IdLabeledEditCooEnts, IdButtonSelCooEnts, IdLabeledEditOutKmz, IdButtonConvToKmz,
                          IdButtonConvAndDrawGE};
     const int count = static_cast<int>(std::size(order));

@@ -21,7 +21,8 @@ namespace {
 constexpr const wchar_t* ProductName = L"VodAva_Velquor";
 constexpr const wchar_t* AppPathsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velquor.exe";
 constexpr const wchar_t* DowngradeMessage =
-    L"A newer version of VodAva_Velquor is already installed. Uninstall it first to install this older one.";
+    L"A newer version of VodAva_Velquor is already installed. Uninstall it first to install this "
+    L"older one.";
 // The ZIP's own way to register the converter; the installer registers it for the machine.
 constexpr const wchar_t* ZipOnlyFile = L"register-converter.cmd";
 
@@ -41,8 +42,14 @@ ChildProcess::Options MsiexecStart(const std::wstring& arguments)
     return options;
 }
 
-std::wstring InstallFolder() { return KnownFolder(FOLDERID_ProgramFilesX86) + L"\\VodAva_Velquor"; }
-std::wstring ProgramFolder() { return InstallFolder() + L"\\bin\\win32"; }
+std::wstring InstallFolder()
+{
+    return KnownFolder(FOLDERID_ProgramFilesX86) + L"\\VodAva_Velquor";
+}
+std::wstring ProgramFolder()
+{
+    return InstallFolder() + L"\\bin\\win32";
+}
 
 std::set<std::wstring> Names(const std::map<std::wstring, std::string>& files)
 {
@@ -52,12 +59,14 @@ std::set<std::wstring> Names(const std::map<std::wstring, std::string>& files)
     return names;
 }
 
-// How two snapshots differ: "+ " before what `after` has alone, "- " before what `before` has alone.
+// How two snapshots differ: "+ " before what `after` has alone, "- " before what `before` has
+// alone.
 std::set<std::wstring> Changes(const std::set<std::wstring>& before, const std::set<std::wstring>& after)
 {
     std::set<std::wstring> added, removed, changes;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::inserter(removed, removed.end()));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::inserter(removed, removed.end()));
     for (const std::wstring& line : added)
         changes.insert(L"+ " + line);
     for (const std::wstring& line : removed)
@@ -115,7 +124,8 @@ protected:
     {
         EXPECT_EQ(RelatedProducts(package.upgradeCode), std::vector<std::wstring>{which.productCode});
         EXPECT_EQ(InstalledVersion(which.productCode), which.version);
-        EXPECT_EQ(UninstallEntries(ProductName), (std::map<std::wstring, std::wstring>{{which.productCode, which.version}}));
+        EXPECT_EQ(UninstallEntries(ProductName),
+                  (std::map<std::wstring, std::wstring>{{which.productCode, which.version}}));
         for (const std::wstring& component : which.componentIds)
             EXPECT_TRUE(InstalledComponentPath(which.productCode, component)) << "component " << component;
 
@@ -127,7 +137,8 @@ protected:
         for (const auto& [name, bytes] : expected)
             EXPECT_TRUE(installed[name] == bytes) << name << " differs from the built one";
 
-        EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, AppPathsKey, L"", KEY_WOW64_32KEY), ProgramFolder() + L"\\Velquor.exe");
+        EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, AppPathsKey, L"", KEY_WOW64_32KEY),
+                  ProgramFolder() + L"\\Velquor.exe");
         // Windows puts a per-machine shortcut in the machine's Programs folder, Wine in the user's.
         std::vector<Shortcut> shortcuts = StartMenuShortcuts(ProductName);
         ASSERT_EQ(shortcuts.size(), 1u);
@@ -192,7 +203,8 @@ TEST_F(InstallerTest, InstallsConvertsWithTheRegisteredConverterAndUninstallsAll
     EXPECT_EQ(Changes(before, MachineSnapshot()),
               (std::set<std::wstring>{L"+ folder " + InstallFolder(), L"+ folder " + InstallFolder() + L"\\_Points",
                                       L"+ file " + csv}));
-    EXPECT_EQ(FilesBelow(InstallFolder()), (std::map<std::wstring, std::string>{{L"_Points\\TestFile.csv", converted}}));
+    EXPECT_EQ(FilesBelow(InstallFolder()),
+              (std::map<std::wstring, std::string>{{L"_Points\\TestFile.csv", converted}}));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, AppPathsKey, KEY_WOW64_32KEY));
     EXPECT_EQ(RelatedProducts(package.upgradeCode), std::vector<std::wstring>{});
 }
@@ -220,10 +232,12 @@ TEST_F(InstallerTest, ANewerBuildReplacesTheInstalledOneAndAnOlderOneIsRefused)
     // With its basic interface, msiexec tells the user why.
     ChildProcess msiexec(MsiexecStart(L"/i \"" + package.path + L"\" /qb"));
     MessageBoxSeen box;
-    WaitUntil([&] {
-        box = WaitForMessageBoxOf(msiexec.Id(), 0ms);
-        return box.window || !msiexec.Running();
-    }, 60s);
+    WaitUntil(
+        [&] {
+            box = WaitForMessageBoxOf(msiexec.Id(), 0ms);
+            return box.window || !msiexec.Running();
+        },
+        60s);
     EXPECT_EQ(box.text, DowngradeMessage);
     PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(msiexec.WaitForExit(), static_cast<DWORD>(ERROR_INSTALL_FAILURE));

@@ -21,7 +21,10 @@ struct MsiHandleCloser {
 };
 using MsiHandle = std::unique_ptr<MSIHANDLE, MsiHandleCloser>;
 
-MsiHandle Owned(MSIHANDLE handle) { return MsiHandle(new MSIHANDLE(handle)); }
+MsiHandle Owned(MSIHANDLE handle)
+{
+    return MsiHandle(new MSIHANDLE(handle));
+}
 
 // The first column of every row a query gives.
 std::vector<std::wstring> QueryColumn(MSIHANDLE database, const wchar_t* query)
@@ -81,9 +84,11 @@ void AddRegistryValues(HKEY root, const std::wstring& rootName, const std::wstri
             break;
         ++index;
         bool text = type == REG_SZ || type == REG_EXPAND_SZ;
-        std::wstring value = text ? std::wstring(reinterpret_cast<const wchar_t*>(data.data()), dataSize / sizeof(wchar_t))
-                                  : Hex(data.data(), dataSize);
-        lines.insert(rootName + L"\\" + key + L" [" + name.data() + L"] " + std::to_wstring(type) + L": " + value.c_str());
+        std::wstring value =
+            text ? std::wstring(reinterpret_cast<const wchar_t*>(data.data()), dataSize / sizeof(wchar_t))
+                 : Hex(data.data(), dataSize);
+        lines.insert(rootName + L"\\" + key + L" [" + name.data() + L"] " + std::to_wstring(type) + L": " +
+                     value.c_str());
     }
     std::vector<std::wstring> subkeys;
     for (DWORD index = 0;; ++index) {
@@ -135,7 +140,8 @@ std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder)
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
         if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), folder).wstring()] = ReadBytes(entry.path().wstring()).value_or("");
+            files[std::filesystem::relative(entry.path(), folder).wstring()] =
+                ReadBytes(entry.path().wstring()).value_or("");
     return files;
 }
 
@@ -269,8 +275,8 @@ std::map<std::wstring, std::wstring> UninstallEntries(const std::wstring& displa
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS)
             continue;
         wchar_t name[256];
-        for (DWORD index = 0, size = 256; RegEnumKeyExW(handle, index, name, &size, nullptr, nullptr, nullptr,
-                                                        nullptr) == ERROR_SUCCESS;
+        for (DWORD index = 0, size = 256;
+             RegEnumKeyExW(handle, index, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
              ++index, size = 256) {
             std::wstring key = uninstall + L"\\" + name;
             if (RegistryText(HKEY_LOCAL_MACHINE, key, L"DisplayName", view) == displayName)
@@ -289,7 +295,8 @@ std::set<std::wstring> MachineSnapshot()
                                     FOLDERID_Pictures, FOLDERID_Videos, FOLDERID_Templates})
         leftOut.insert(Folded(KnownFolder(folder)));
     AddFolder(L"C:", leftOut, lines);
-    // Windows Installer's own cache folder, which every Windows has; Wine makes it at the first install.
+    // Windows Installer's own cache folder, which every Windows has; Wine makes it at the first
+    // install.
     lines.erase(L"folder " + KnownFolder(FOLDERID_Windows) + L"\\Installer");
     AddRegistryValues(HKEY_LOCAL_MACHINE, L"HKLM", L"Software", KEY_WOW64_64KEY, 0, lines);
     AddRegistryValues(HKEY_CURRENT_USER, L"HKCU", L"Software", 0, 0, lines);

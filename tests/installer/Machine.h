@@ -17,8 +17,7 @@
 std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder);
 
 // A text value in one registry view (KEY_WOW64_32KEY or KEY_WOW64_64KEY), or nothing.
-std::optional<std::wstring> RegistryText(HKEY root, const std::wstring& key, const std::wstring& name,
-                                         REGSAM view);
+std::optional<std::wstring> RegistryText(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);
 bool RegistryKeyExists(HKEY root, const std::wstring& key, REGSAM view);
 
 // A known folder's path, such as FOLDERID_ProgramFilesX86.

@@ -7,7 +7,8 @@
 namespace {
 
 // A block of UTF-16 units, little-endian, cut or padded to `size` bytes.
-std::vector<unsigned char> Block(std::u16string_view units, std::size_t size) {
+std::vector<unsigned char> Block(std::u16string_view units, std::size_t size)
+{
     std::vector<unsigned char> bytes;
     for (char16_t unit : units) {
         bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
@@ -17,7 +18,8 @@ std::vector<unsigned char> Block(std::u16string_view units, std::size_t size) {
     return bytes;
 }
 
-TEST(NoticeText, ReadsUnitsUpToTheFirstNulOrTheEndOfTheBlock) {
+TEST(NoticeText, ReadsUnitsUpToTheFirstNulOrTheEndOfTheBlock)
+{
     struct Case {
         const char* what;
         std::u16string units;
@@ -43,14 +45,16 @@ TEST(NoticeText, ReadsUnitsUpToTheFirstNulOrTheEndOfTheBlock) {
     EXPECT_EQ(NoticeText(nullptr, 26), L"");
 }
 
-TEST(NoticeNumber, IsTheLow32BitsSigned) {
+TEST(NoticeNumber, IsTheLow32BitsSigned)
+{
     EXPECT_EQ(NoticeNumber(40), 40);
     EXPECT_EQ(NoticeNumber(0xFFFFFFFFu), -1);
     EXPECT_EQ(NoticeNumber(0x80000000u), -2147483647 - 1);
     EXPECT_EQ(NoticeNumber(static_cast<std::uintptr_t>(-3)), -3);
 }
 
-TEST(DecodeNotice, FirstMatchingRowDecides) {
+TEST(DecodeNotice, FirstMatchingRowDecides)
+{
     struct Case {
         std::int32_t number;
         const char* keyword;
@@ -79,11 +83,12 @@ TEST(DecodeNotice, FirstMatchingRowDecides) {
     }
 }
 
-TEST(ErrorMessage, ShowsTheNumberAndTheTextAsSent) {
+TEST(ErrorMessage, ShowsTheNumberAndTheTextAsSent)
+{
     EXPECT_EQ(ErrorMessage(5, L"CONV_DONE"), L"ERROR (5): CONV_DONE");
     EXPECT_EQ(ErrorMessage(-1, L""), L"ERROR (-1): ");
     EXPECT_EQ(ErrorMessage(-2147483647 - 1, L"x"), L"ERROR (-2147483648): x");
     EXPECT_EQ(ErrorMessage(1234567, L"\u0416"), L"ERROR (1234567): \u0416");
 }
 
-} // namespace
+}  // namespace

@@ -4,7 +4,8 @@
 
 namespace {
 
-JobFields Example() {
+JobFields Example()
+{
     JobFields f;
     f.ModelFile = "C:\\M\\a.mtr";
     f.CoordInput = "C:\\P\\in.coo";
@@ -14,7 +15,8 @@ JobFields Example() {
     return f;
 }
 
-TEST(BuildCommandLine, GivesTheExactParameterTextOfEachKind) {
+TEST(BuildCommandLine, GivesTheExactParameterTextOfEachKind)
+{
     struct Case {
         const char* what;
         RequestKind kind;
@@ -38,9 +40,11 @@ TEST(BuildCommandLine, GivesTheExactParameterTextOfEachKind) {
         {"not reversed", RequestKind::ConvertFile, notReversed, 0x1234,
          "\"/F\" \"C:\\M\\a.mtr\" \"42\" \"F\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4660\""},
         {"top bit of the handle", RequestKind::ConvertFile, Example(), 0x80000000u,
-         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"2147483648\""},
+         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" "
+         "\"2147483648\""},
         {"all bits of a 64-bit handle", RequestKind::ConvertFile, Example(), ~std::uintptr_t{0},
-         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4294967295\""},
+         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" "
+         "\"4294967295\""},
         {"texts passed unchanged", RequestKind::ConvertFile, odd, 7,
          "\"/F\" \"   \" \"1\" \"T\" \"C:\\P\\\" \"a\"b\" \"F\" \"7\""},
         {"kmz", RequestKind::EntitiesToKmz, noCoordinates, 0x1234,
@@ -52,7 +56,8 @@ TEST(BuildCommandLine, GivesTheExactParameterTextOfEachKind) {
         EXPECT_EQ(BuildCommandLine(c.kind, c.fields, c.window), c.expected) << c.what;
 }
 
-TEST(FirstEmptyMember, TestsOnlyTheKindsOwnMembersInOrder) {
+TEST(FirstEmptyMember, TestsOnlyTheKindsOwnMembersInOrder)
+{
     struct Case {
         RequestKind kind;
         std::string JobFields::*cleared[2];
@@ -77,12 +82,11 @@ TEST(FirstEmptyMember, TestsOnlyTheKindsOwnMembersInOrder) {
         for (auto member : c.cleared)
             if (member)
                 (fields.*member).clear();
-        EXPECT_EQ(FirstEmptyMember(c.kind, fields), c.expected ? &(fields.*c.expected) : nullptr)
-            << "case " << i;
+        EXPECT_EQ(FirstEmptyMember(c.kind, fields), c.expected ? &(fields.*c.expected) : nullptr) << "case " << i;
     }
     JobFields blanks = Example();
     blanks.CoordOutput.assign(3, ' ');  // a field of blanks is not empty
     EXPECT_EQ(FirstEmptyMember(RequestKind::ConvertFile, blanks), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -9,7 +9,8 @@ namespace {
 // Expands against C:\A\B\C the way the full-path call does for the three defaults.
 struct FakeExpander {
     std::vector<std::string>* calls;
-    std::optional<std::string> operator()(const std::string& path) const {
+    std::optional<std::string> operator()(const std::string& path) const
+    {
         calls->push_back(path);
         const std::string up = "..\\..\\";
         if (path.rfind(up, 0) != 0)
@@ -18,7 +19,8 @@ struct FakeExpander {
     }
 };
 
-TEST(NormaliseAtStartUp, ExpandsTheDefaultsAndDerivesTheOutputs) {
+TEST(NormaliseAtStartUp, ExpandsTheDefaultsAndDerivesTheOutputs)
+{
     JobFields fields;
     std::vector<std::string> calls;
     NormaliseAtStartUp(fields, FakeExpander{&calls}, LeadBytes{});
@@ -30,11 +32,12 @@ TEST(NormaliseAtStartUp, ExpandsTheDefaultsAndDerivesTheOutputs) {
     EXPECT_EQ(fields.EntitiesOutput, "C:\\A\\_Points\\GEdraw_Test.kmz");
     EXPECT_EQ(fields.ModelIndex, 1);
     EXPECT_TRUE(fields.UseReversed);
-    EXPECT_EQ(calls, (std::vector<std::string>{JobFields{}.ModelFile, JobFields{}.CoordInput,
-                                               JobFields{}.EntitiesInput}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{JobFields{}.ModelFile, JobFields{}.CoordInput, JobFields{}.EntitiesInput}));
 }
 
-TEST(NormaliseAtStartUp, KeepsAPathThatDoesNotFitAndStillDerives) {
+TEST(NormaliseAtStartUp, KeepsAPathThatDoesNotFitAndStillDerives)
+{
     JobFields fields;
     fields.CoordInput = "C:\\Data\\pts.CSV";  // the fake leaves it unexpanded
     std::vector<std::string> calls;
@@ -44,7 +47,8 @@ TEST(NormaliseAtStartUp, KeepsAPathThatDoesNotFitAndStillDerives) {
     EXPECT_EQ(fields.CoordOutput, "C:\\Data\\pts.csv");
 }
 
-TEST(Pickers, UseTheirOwnDialogsAndMembers) {
+TEST(Pickers, UseTheirOwnDialogsAndMembers)
+{
     JobFields fields;
     EXPECT_EQ(&DialogFor(Picker::ModelFile), &ModelDialog);
     EXPECT_EQ(&DialogFor(Picker::CoordInput), &CoordinatesDialog);
@@ -54,7 +58,8 @@ TEST(Pickers, UseTheirOwnDialogsAndMembers) {
     EXPECT_EQ(&MemberFor(Picker::EntitiesInput, fields), &fields.EntitiesInput);
 }
 
-TEST(Pickers, StartFromTheMembersCurrentText) {
+TEST(Pickers, StartFromTheMembersCurrentText)
+{
     struct Case {
         std::string member, directory, name;
     };
@@ -63,7 +68,8 @@ TEST(Pickers, StartFromTheMembersCurrentText) {
         {"C:\\Data\\a.coo", "C:\\Data", "a.coo"},
         {"C:\\a.coo", "C:\\", "a.coo"},
         {"\\a.coo", "\\", "a.coo"},
-        {"C:\\Data\\\\a.coo", "C:\\Data\\", "a.coo"},  // the dialog drops one of the two
+        // The dialog drops one of the two.
+        {"C:\\Data\\\\a.coo", "C:\\Data\\", "a.coo"},
         {"C:\\Data\\", "C:\\Data", ""},
     };
     for (const Case& c : cases) {
@@ -77,7 +83,8 @@ TEST(Pickers, StartFromTheMembersCurrentText) {
     EXPECT_EQ(PickerStartFor("C:\\\x95\x5C\\a.coo", shiftJis).directory, "C:\\\x95\x5C");
 }
 
-TEST(Pickers, FollowUpTouchesOnlyThePickersMembers) {
+TEST(Pickers, FollowUpTouchesOnlyThePickersMembers)
+{
     struct Case {
         Picker picker;
         std::string chosen;
@@ -86,7 +93,11 @@ TEST(Pickers, FollowUpTouchesOnlyThePickersMembers) {
     JobFields before;
     before.CoordOutput = "coord out";
     before.EntitiesOutput = "entities out";
-    auto with = [&](auto change) { JobFields f = before; change(f); return f; };
+    auto with = [&](auto change) {
+        JobFields f = before;
+        change(f);
+        return f;
+    };
     const Case cases[] = {
         {Picker::ModelFile, "D:\\m\\x.mtrs", with([](JobFields& f) { f.ModelFile = "D:\\m\\x.mtrs"; })},
         {Picker::CoordInput, "D:\\x\\pts.CSV", with([](JobFields& f) {
@@ -113,4 +124,4 @@ TEST(Pickers, FollowUpTouchesOnlyThePickersMembers) {
     }
 }
 
-} // namespace
+}  // namespace

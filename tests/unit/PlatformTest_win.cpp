@@ -14,12 +14,14 @@ namespace {
 // A fresh folder of this test's own, removed afterwards; the current directory is restored.
 class TempFolder : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved_ = fs::current_path();
         root_ = fs::temp_directory_path() / ("vodava-" + std::to_string(GetCurrentProcessId()));
         fs::create_directories(root_);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         fs::current_path(saved_);
         fs::remove_all(root_);
     }
@@ -30,7 +32,8 @@ protected:
 
 using ExpandPathTest = TempFolder;
 
-TEST_F(ExpandPathTest, ExpandsTheDefaultsAgainstTheCurrentDirectory) {
+TEST_F(ExpandPathTest, ExpandsTheDefaultsAgainstTheCurrentDirectory)
+{
     fs::create_directories(root_ / "A" / "B" / "C");
     fs::current_path(root_ / "A" / "B" / "C");
     std::string a = ExpandPath((root_ / "A").string()).value();
@@ -44,7 +47,8 @@ TEST_F(ExpandPathTest, ExpandsTheDefaultsAgainstTheCurrentDirectory) {
     EXPECT_EQ(fields.EntitiesOutput, a + "\\_Points\\GEdraw_Test.kmz");
 }
 
-TEST_F(ExpandPathTest, TakesNoResultThatDoesNotFitTheBuffer) {
+TEST_F(ExpandPathTest, TakesNoResultThatDoesNotFitTheBuffer)
+{
     fs::path deep = root_;
     while (deep.string().size() < 200)
         deep /= "deep-folder";
@@ -64,7 +68,8 @@ TEST_F(ExpandPathTest, TakesNoResultThatDoesNotFitTheBuffer) {
     EXPECT_EQ(fields.CoordOutput, relative(300) + ".csv");
 }
 
-TEST(AnsiText, ConvertsWithTheThreadsCodePage) {
+TEST(AnsiText, ConvertsWithTheThreadsCodePage)
+{
     LCID saved = GetThreadLocale();
     ASSERT_TRUE(SetThreadLocale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)));
     EXPECT_EQ(AnsiToWide("C:\\\xE9t\xE9 \x80"), L"C:\\\u00E9t\u00E9 \u20AC");
@@ -86,13 +91,15 @@ TEST(AnsiText, ConvertsWithTheThreadsCodePage) {
 
 class ConverterLookupTest : public TempFolder {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TempFolder::SetUp();
         wchar_t path[32767];
         DWORD length = GetEnvironmentVariableW(L"PATH", path, 32767);
         savedPath_.assign(path, length);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetEnvironmentVariableW(L"PATH", savedPath_.c_str());
         RegDeleteTreeW(HKEY_CURRENT_USER, AppPathsKey);
         TempFolder::TearDown();
@@ -102,7 +109,8 @@ protected:
     std::wstring savedPath_;
 };
 
-TEST_F(ConverterLookupTest, LeavesTheCurrentDirectoryOut) {
+TEST_F(ConverterLookupTest, LeavesTheCurrentDirectoryOut)
+{
     fs::create_directories(root_ / "data");
     fs::create_directories(root_ / "bin");
     Touch(root_ / "data" / "Velquor.exe");
@@ -118,7 +126,8 @@ TEST_F(ConverterLookupTest, LeavesTheCurrentDirectoryOut) {
     EXPECT_EQ(FindConverter(), bin + L"\\Velquor.exe");
 }
 
-TEST_F(ConverterLookupTest, FallsBackToTheAppPathsRegistration) {
+TEST_F(ConverterLookupTest, FallsBackToTheAppPathsRegistration)
+{
     fs::create_directories(root_ / "Program Files");
     fs::path installed = root_ / "Program Files" / "Velquor.exe";
     Touch(installed);
@@ -132,4 +141,4 @@ TEST_F(ConverterLookupTest, FallsBackToTheAppPathsRegistration) {
     EXPECT_EQ(FindConverter(), installed.wstring());
 }
 
-} // namespace
+}  // namespace

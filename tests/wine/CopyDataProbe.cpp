@@ -27,8 +27,7 @@ LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (data->lpData)
             text.assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
         std::printf("%d-bit receiver: dwData %ld, cbData %lu, lpData %s, text \"%ls\"\n", Bits,
-                    static_cast<long>(data->dwData), data->cbData,
-                    data->lpData ? "set" : "NULL", text.c_str());
+                    static_cast<long>(data->dwData), data->cbData, data->lpData ? "set" : "NULL", text.c_str());
         if (data->dwData == 0 && text == L"quit")
             PostQuitMessage(0);
     }

@@ -11,10 +11,10 @@
 namespace velquor {
 
 struct NamedPoint {
-    std::string name;              // bytes as in the file
-    std::array<double, 3> value;   // in the file's order; value[2] is 0 without a third number
+    std::string name;             // bytes as in the file
+    std::array<double, 3> value;  // in the file's order; value[2] is 0 without a third number
     bool hasThird;
-    int line;                      // counted from 1
+    int line;  // counted from 1
 };
 
 // What is wrong with a file, and where: line 0 stands for the file as a whole.

@@ -8,57 +8,79 @@ namespace velquor {
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-bool SameWord(std::string_view word, std::string_view upper) {
-    if (word.size() != upper.size()) return false;
+bool SameWord(std::string_view word, std::string_view upper)
+{
+    if (word.size() != upper.size())
+        return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
         char c = word[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
     }
     return true;
 }
 
-std::optional<EntityKind> KindOf(std::string_view word) {
-    if (SameWord(word, "POINT")) return EntityKind::Point;
-    if (SameWord(word, "LINE")) return EntityKind::Line;
-    if (SameWord(word, "POLYGON")) return EntityKind::Polygon;
+std::optional<EntityKind> KindOf(std::string_view word)
+{
+    if (SameWord(word, "POINT"))
+        return EntityKind::Point;
+    if (SameWord(word, "LINE"))
+        return EntityKind::Line;
+    if (SameWord(word, "POLYGON"))
+        return EntityKind::Polygon;
     return std::nullopt;
 }
 
-const char* KeywordOf(EntityKind kind) {
+const char* KeywordOf(EntityKind kind)
+{
     switch (kind) {
-    case EntityKind::Point: return "POINT";
-    case EntityKind::Line: return "LINE";
-    case EntityKind::Polygon: return "POLYGON";
+    case EntityKind::Point:
+        return "POINT";
+    case EntityKind::Line:
+        return "LINE";
+    case EntityKind::Polygon:
+        return "POLYGON";
     }
     return "";
 }
 
 // The name after the keyword: the rest of the line past one separator, blanks trimmed.
-std::string_view NameAfter(std::string_view rest) {
+std::string_view NameAfter(std::string_view rest)
+{
     rest = TrimBlanks(rest);
-    if (!rest.empty() && (rest.front() == ',' || rest.front() == ';')) rest.remove_prefix(1);
+    if (!rest.empty() && (rest.front() == ',' || rest.front() == ';'))
+        rest.remove_prefix(1);
     return TrimBlanks(rest);
 }
 
 // A polygon's vertices, not counting a last one that repeats the first.
-std::size_t Corners(const Entity& e) {
+std::size_t Corners(const Entity& e)
+{
     std::size_t n = e.vertices.size();
     return n > 1 && e.vertices.back() == e.vertices.front() ? n - 1 : n;
 }
 
-std::optional<std::string> TooFewVertices(const Entity& e) {
+std::optional<std::string> TooFewVertices(const Entity& e)
+{
     switch (e.kind) {
     case EntityKind::Point:
-        if (e.vertices.empty()) return "a point needs a vertex";
+        if (e.vertices.empty())
+            return "a point needs a vertex";
         break;
     case EntityKind::Line:
-        if (e.vertices.size() < 2) return "a line needs at least two vertices";
+        if (e.vertices.size() < 2)
+            return "a line needs at least two vertices";
         break;
     case EntityKind::Polygon:
-        if (Corners(e) < 3) return "a polygon needs at least three vertices";
+        if (Corners(e) < 3)
+            return "a polygon needs at least three vertices";
         break;
     }
     return std::nullopt;
@@ -66,12 +88,14 @@ std::optional<std::string> TooFewVertices(const Entity& e) {
 
 }  // namespace
 
-std::variant<std::vector<Entity>, FileError> ParseEntities(std::string_view text) {
+std::variant<std::vector<Entity>, FileError> ParseEntities(std::string_view text)
+{
     std::vector<Entity> entities;
     std::vector<std::string_view> lines = SplitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i + 1);
-        if (IsSkipped(lines[i])) continue;
+        if (IsSkipped(lines[i]))
+            continue;
         std::string_view line = TrimBlanks(lines[i]);
         std::string_view word = line.substr(0, line.find_first_of(" \t,;"));
 
@@ -100,18 +124,21 @@ std::variant<std::vector<Entity>, FileError> ParseEntities(std::string_view text
             return FileError{number, "a point has only one vertex"};
         }
         std::vector<std::string_view> fields = SplitFields(line);
-        if (auto problem = EmptyField(fields)) return FileError{number, *problem};
+        if (auto problem = EmptyField(fields))
+            return FileError{number, *problem};
         if (fields.size() != 2 && fields.size() != 3) {
             return FileError{number, "expected two or three numbers"};
         }
         std::array<double, 3> vertex{0.0, 0.0, 0.0};
         for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (auto problem = ReadNumber(fields[f], vertex[f])) return FileError{number, *problem};
+            if (auto problem = ReadNumber(fields[f], vertex[f]))
+                return FileError{number, *problem};
         }
         entity.vertices.push_back(vertex);
         entity.hasThird.push_back(fields.size() == 3);
     }
-    if (entities.empty()) return FileError{0, "the file holds no entity"};
+    if (entities.empty())
+        return FileError{0, "the file holds no entity"};
     if (auto problem = TooFewVertices(entities.back())) {
         return FileError{entities.back().line, *problem};
     }

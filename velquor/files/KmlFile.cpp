@@ -13,10 +13,12 @@ struct Decoded {
     std::size_t length;
 };
 
-Decoded DecodeUtf8(std::string_view s, std::size_t at) {
+Decoded DecodeUtf8(std::string_view s, std::size_t at)
+{
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
+    if (lead < 0x80)
+        return {lead, 1};
     std::size_t length = 0;
     char32_t code = 0;
     char32_t least = 0;  // below it the sequence is overlong
@@ -35,29 +37,35 @@ Decoded DecodeUtf8(std::string_view s, std::size_t at) {
     } else {
         return {0, 0};
     }
-    if (s.size() - at < length) return {0, 0};
+    if (s.size() - at < length)
+        return {0, 0};
     for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return {0, 0};
         code = (code << 6) | (byte(at + i) & 0x3F);
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 0};
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {0, 0};
     return {code, length};
 }
 
 // The characters XML 1.0 allows.
-bool IsXmlChar(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void AppendFixed(std::string& out, double value, int decimals) {
+void AppendFixed(std::string& out, double value, int decimals)
+{
     char buffer[400];  // the largest double has 309 digits before the point
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, decimals);
-    if (error == std::errc()) out.append(buffer, end);
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (error == std::errc())
+        out.append(buffer, end);
 }
 
-void AppendCoordinates(std::string& out, const Entity& e, bool closeRing) {
+void AppendCoordinates(std::string& out, const Entity& e, bool closeRing)
+{
     out += "<coordinates>";
     auto vertex = [&](std::size_t i) {
         const std::array<double, 3>& v = e.vertices[i];
@@ -70,7 +78,8 @@ void AppendCoordinates(std::string& out, const Entity& e, bool closeRing) {
         }
     };
     for (std::size_t i = 0; i < e.vertices.size(); ++i) {
-        if (i > 0) out += ' ';
+        if (i > 0)
+            out += ' ';
         vertex(i);
     }
     if (closeRing && !e.vertices.empty() && e.vertices.back() != e.vertices.front()) {
@@ -80,7 +89,8 @@ void AppendCoordinates(std::string& out, const Entity& e, bool closeRing) {
     out += "</coordinates>";
 }
 
-void AppendGeometry(std::string& out, const Entity& e) {
+void AppendGeometry(std::string& out, const Entity& e)
+{
     switch (e.kind) {
     case EntityKind::Point:
         out += "<Point>";
@@ -101,7 +111,8 @@ void AppendGeometry(std::string& out, const Entity& e) {
 }
 
 // `text` fit for XML character data and attribute values.
-std::string XmlText(std::string_view text) {
+std::string XmlText(std::string_view text)
+{
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         Decoded d = DecodeUtf8(text, at);
@@ -111,16 +122,34 @@ std::string XmlText(std::string_view text) {
             continue;
         }
         switch (d.code) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         // As references, since a parser would turn a literal CR into LF.
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += text.substr(at, d.length); break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += text.substr(at, d.length);
+            break;
         }
         at += d.length;
     }
@@ -129,18 +158,20 @@ std::string XmlText(std::string_view text) {
 
 }  // namespace
 
-std::string WriteKml(std::string_view documentName, const std::vector<Entity>& geographic) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
-        "<Document>\n"
-        "<name>" + XmlText(documentName) + "</name>\n"
-        // Red lines and outlines, 3 pixels wide; polygons filled half-transparent yellow
-        // (KML colours are aabbggrr).
-        "<Style id=\"entity\">"
-        "<LineStyle><color>ff0000ff</color><width>3</width></LineStyle>"
-        "<PolyStyle><color>7f00ffff</color></PolyStyle>"
-        "</Style>\n";
+std::string WriteKml(std::string_view documentName, const std::vector<Entity>& geographic)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+                      "<Document>\n"
+                      "<name>" +
+                      XmlText(documentName) +
+                      "</name>\n"
+                      // Red lines and outlines, 3 pixels wide; polygons filled half-transparent
+                      // yellow (KML colours are aabbggrr).
+                      "<Style id=\"entity\">"
+                      "<LineStyle><color>ff0000ff</color><width>3</width></LineStyle>"
+                      "<PolyStyle><color>7f00ffff</color></PolyStyle>"
+                      "</Style>\n";
     for (const Entity& e : geographic) {
         out += "<Placemark><name>" + XmlText(e.name) + "</name><styleUrl>#entity</styleUrl>";
         AppendGeometry(out, e);

@@ -4,26 +4,26 @@
 
 namespace velquor {
 
-const std::vector<Ellipsoid>& KnownEllipsoids() {
+const std::vector<Ellipsoid>& KnownEllipsoids()
+{
     static const std::vector<Ellipsoid> known = {
-        {"GRS80", 6378137.0, 298.257222101},
-        {"GRS 1980", 6378137.0, 298.257222101},
-        {"WGS 84", 6378137.0, 298.257223563},
-        {"Bessel 1841", 6377397.155, 299.1528128},
-        {"Krassowsky 1940", 6378245.0, 298.3},
-        {"International 1924", 6378388.0, 297.0},
+        {"GRS80", 6378137.0, 298.257222101},   {"GRS 1980", 6378137.0, 298.257222101},
+        {"WGS 84", 6378137.0, 298.257223563},  {"Bessel 1841", 6377397.155, 299.1528128},
+        {"Krassowsky 1940", 6378245.0, 298.3}, {"International 1924", 6378388.0, 297.0},
     };
     return known;
 }
 
-std::optional<Ellipsoid> FindEllipsoid(std::string_view name) {
+std::optional<Ellipsoid> FindEllipsoid(std::string_view name)
+{
     for (const Ellipsoid& ellipsoid : KnownEllipsoids())
         if (ellipsoid.name == name)
             return ellipsoid;
     return std::nullopt;
 }
 
-Point3 ToGeocentric(const Ellipsoid& ellipsoid, const Point3& geographic) {
+Point3 ToGeocentric(const Ellipsoid& ellipsoid, const Point3& geographic)
+{
     const double lat = Radians(geographic[0]);
     const double lon = Radians(geographic[1]);
     const double h = geographic[2];
@@ -34,7 +34,8 @@ Point3 ToGeocentric(const Ellipsoid& ellipsoid, const Point3& geographic) {
             ((1.0 - e2) * nu + h) * sinLat};
 }
 
-Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric) {
+Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric)
+{
     const auto [x, y, z] = geocentric;
     const double a = ellipsoid.a;
     const double f = ellipsoid.Flattening();
@@ -60,4 +61,4 @@ Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric) {
     return {Degrees(lat), Degrees(std::atan2(y, x)), h};
 }
 
-} // namespace velquor
+}  // namespace velquor

@@ -27,4 +27,4 @@ Point3 ToGeocentric(const Ellipsoid& ellipsoid, const Point3& geographic);
 // The inverse; the longitude comes back in (-180, 180].
 Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric);
 
-} // namespace velquor
+}  // namespace velquor

@@ -23,4 +23,4 @@ Point3 ApplyHelmert(const Helmert& helmert, const Point3& geocentric);
 // formula with the signs turned round.
 Point3 ApplyHelmertInverse(const Helmert& helmert, const Point3& geocentric);
 
-} // namespace velquor
+}  // namespace velquor

@@ -6,7 +6,8 @@ namespace velquor {
 
 namespace {
 
-std::vector<Axis> AxesOf(const CoordinateSystem& system) {
+std::vector<Axis> AxesOf(const CoordinateSystem& system)
+{
     if (!system.projection)
         return {{"phi", 9}, {"lambda", 9}, {"h", 3}};
     if (system.projection->order == AxisOrder::NorthEast)
@@ -15,15 +16,16 @@ std::vector<Axis> AxesOf(const CoordinateSystem& system) {
 }
 
 // A point in the system's own order to (lat, lon, h).
-std::optional<Point3> ToGeographicIn(const CoordinateSystem& system, const Point3& point) {
+std::optional<Point3> ToGeographicIn(const CoordinateSystem& system, const Point3& point)
+{
     if (!system.projection) {
         if (!(std::abs(point[0]) <= 90.0))
             return std::nullopt;
         return point;
     }
     const Projection& projection = *system.projection;
-    const GridPoint grid = projection.order == AxisOrder::NorthEast ? GridPoint{point[1], point[0]}
-                                                                    : GridPoint{point[0], point[1]};
+    const GridPoint grid =
+        projection.order == AxisOrder::NorthEast ? GridPoint{point[1], point[0]} : GridPoint{point[0], point[1]};
     const std::optional<GeographicPoint> geographic = projection.map.Unproject(grid);
     if (!geographic)
         return std::nullopt;
@@ -31,7 +33,8 @@ std::optional<Point3> ToGeographicIn(const CoordinateSystem& system, const Point
 }
 
 // (lat, lon, h) to the system's own order.
-std::optional<Point3> FromGeographicIn(const CoordinateSystem& system, const Point3& geographic) {
+std::optional<Point3> FromGeographicIn(const CoordinateSystem& system, const Point3& geographic)
+{
     if (!system.projection)
         return geographic;
     const Projection& projection = *system.projection;
@@ -44,7 +47,8 @@ std::optional<Point3> FromGeographicIn(const CoordinateSystem& system, const Poi
 }
 
 std::optional<Point3> Convert(const CoordinateSystem& from, const CoordinateSystem& to, bool helmertForward,
-                              const Helmert& helmert, const Point3& point) {
+                              const Helmert& helmert, const Point3& point)
+{
     for (double coordinate : point)
         if (!std::isfinite(coordinate))
             return std::nullopt;
@@ -56,20 +60,29 @@ std::optional<Point3> Convert(const CoordinateSystem& from, const CoordinateSyst
     return FromGeographicIn(to, ToGeographic(to.ellipsoid, target));
 }
 
-} // namespace
+}  // namespace
 
-std::vector<Axis> FirstAxes(const Model& model) { return AxesOf(model.first); }
-std::vector<Axis> SecondAxes(const Model& model) { return AxesOf(model.second); }
-bool FirstIsGeographic(const Model& model) { return !model.first.projection; }
-
-std::optional<Point3> Forward(const Model& model, const Point3& point) {
-    return Convert(model.first, model.second, model.direction == HelmertDirection::FirstToSecond, model.helmert,
-                   point);
+std::vector<Axis> FirstAxes(const Model& model)
+{
+    return AxesOf(model.first);
+}
+std::vector<Axis> SecondAxes(const Model& model)
+{
+    return AxesOf(model.second);
+}
+bool FirstIsGeographic(const Model& model)
+{
+    return !model.first.projection;
 }
 
-std::optional<Point3> Reverse(const Model& model, const Point3& point) {
-    return Convert(model.second, model.first, model.direction == HelmertDirection::SecondToFirst, model.helmert,
-                   point);
+std::optional<Point3> Forward(const Model& model, const Point3& point)
+{
+    return Convert(model.first, model.second, model.direction == HelmertDirection::FirstToSecond, model.helmert, point);
 }
 
-} // namespace velquor
+std::optional<Point3> Reverse(const Model& model, const Point3& point)
+{
+    return Convert(model.second, model.first, model.direction == HelmertDirection::SecondToFirst, model.helmert, point);
+}
+
+}  // namespace velquor

@@ -58,4 +58,4 @@ bool FirstIsGeographic(const Model& model);
 std::optional<Point3> Forward(const Model& model, const Point3& point);
 std::optional<Point3> Reverse(const Model& model, const Point3& point);
 
-} // namespace velquor
+}  // namespace velquor

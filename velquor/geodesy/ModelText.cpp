@@ -15,9 +15,13 @@ struct Problem {
     std::string text;
 };
 
-[[noreturn]] void Fail(int line, std::string text) { throw Problem{line, std::move(text)}; }
+[[noreturn]] void Fail(int line, std::string text)
+{
+    throw Problem{line, std::move(text)};
+}
 
-std::string Quoted(std::string_view word) {
+std::string Quoted(std::string_view word)
+{
     // Built by appending: GCC 12's -Wrestrict misreads "'" + std::string(word) + "'".
     std::string quoted(1, '\'');
     quoted += word;
@@ -25,9 +29,13 @@ std::string Quoted(std::string_view word) {
     return quoted;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
-std::string_view Trimmed(std::string_view text) {
+std::string_view Trimmed(std::string_view text)
+{
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back()))
@@ -38,11 +46,12 @@ std::string_view Trimmed(std::string_view text) {
 struct Line {
     int number = 0;
     std::string_view keyword;
-    std::string_view rest;  // after the keyword, trimmed
+    std::string_view rest;                // after the keyword, trimmed
     std::vector<std::string_view> words;  // the rest, split at blanks
 };
 
-Line Split(int number, std::string_view text) {
+Line Split(int number, std::string_view text)
+{
     Line line;
     line.number = number;
     std::size_t end = 0;
@@ -61,7 +70,8 @@ Line Split(int number, std::string_view text) {
     return line;
 }
 
-double Number(const Line& line) {
+double Number(const Line& line)
+{
     if (line.words.size() != 1)
         Fail(line.number, Quoted(line.keyword) + " takes one number");
     std::string_view word = line.words[0];
@@ -79,7 +89,8 @@ const char* const ProjectionKeys[] = {"lat0", "lon0", "k0", "fe", "fn", "order"}
 const char* const HelmertKeys[] = {"tx", "ty", "tz", "rx", "ry", "rz", "ds"};
 
 template <std::size_t N>
-bool OneOf(std::string_view word, const char* const (&keys)[N]) {
+bool OneOf(std::string_view word, const char* const (&keys)[N])
+{
     for (const char* key : keys)
         if (word == key)
             return true;
@@ -90,7 +101,8 @@ bool OneOf(std::string_view word, const char* const (&keys)[N]) {
 struct Seen {
     std::map<std::string, int, std::less<>> lines;
 
-    void Add(const Line& line) {
+    void Add(const Line& line)
+    {
         if (lines.contains(line.keyword))
             Fail(line.number, Quoted(line.keyword) + " given twice");
         lines.emplace(std::string(line.keyword), line.number);
@@ -108,21 +120,23 @@ struct SystemDraft {
     StereographicParameters parameters;
     AxisOrder order = AxisOrder::NorthEast;
 
-    void Read(const Line& line) {
+    void Read(const Line& line)
+    {
         seen.Add(line);
         const std::string_view key = line.keyword;
         if (key == "ellipsoid") {
             ellipsoid = FindEllipsoid(line.rest);
             if (!ellipsoid)
-                Fail(line.number, line.rest.empty() ? "'ellipsoid' needs a name" : "unknown ellipsoid " + Quoted(line.rest));
+                Fail(line.number,
+                     line.rest.empty() ? "'ellipsoid' needs a name" : "unknown ellipsoid " + Quoted(line.rest));
         } else if (key == "coordinates") {
             if (line.rest == "geographic")
                 projected = false;
             else if (line.rest == "oblique-stereographic")
                 projected = true;
             else
-                Fail(line.number, "unknown coordinates " + Quoted(line.rest) +
-                                      " (geographic or oblique-stereographic)");
+                Fail(line.number,
+                     "unknown coordinates " + Quoted(line.rest) + " (geographic or oblique-stereographic)");
         } else if (key == "order") {
             if (line.rest == "N E")
                 order = AxisOrder::NorthEast;
@@ -149,7 +163,8 @@ struct SystemDraft {
         }
     }
 
-    CoordinateSystem Finish() const {
+    CoordinateSystem Finish() const
+    {
         for (const char* key : {"ellipsoid", "coordinates"})
             if (!seen.Has(key))
                 Fail(line, "the " + which + " system has no " + Quoted(key));
@@ -174,7 +189,8 @@ struct HelmertDraft {
     Seen seen;
     Helmert parameters;
 
-    void Header(const Line& header) {
+    void Header(const Line& header)
+    {
         line = header.number;
         if (header.words.size() == 1 && header.words[0] == "none") {
             none = true;
@@ -194,7 +210,8 @@ struct HelmertDraft {
             Fail(line, "unknown convention " + Quoted(header.words[1]) + " (position-vector or coordinate-frame)");
     }
 
-    void Read(const Line& line) {
+    void Read(const Line& line)
+    {
         if (none)
             Fail(line.number, Quoted(line.keyword) + " after 'helmert none'");
         seen.Add(line);
@@ -207,7 +224,8 @@ struct HelmertDraft {
                 *slots[k] = value;
     }
 
-    void Finish() const {
+    void Finish() const
+    {
         if (none)
             return;
         for (const char* key : HelmertKeys)
@@ -226,7 +244,8 @@ struct ModelDraft {
     std::optional<CoordinateSystem> firstDone, secondDone;
     std::optional<HelmertDraft> helmert;
 
-    void CloseBlock() {
+    void CloseBlock()
+    {
         if (block == Block::First)
             firstDone = first->Finish();
         else if (block == Block::Second)
@@ -236,7 +255,8 @@ struct ModelDraft {
         block = Block::None;
     }
 
-    void OpenSystem(const Line& header, std::optional<SystemDraft>& draft, Block kind) {
+    void OpenSystem(const Line& header, std::optional<SystemDraft>& draft, Block kind)
+    {
         if (draft)
             Fail(header.number, "a second " + Quoted(header.keyword) + " block in this model");
         if (header.rest.empty())
@@ -249,7 +269,8 @@ struct ModelDraft {
         block = kind;
     }
 
-    void Read(const Line& line) {
+    void Read(const Line& line)
+    {
         const std::string_view key = line.keyword;
         if (key == "first") {
             OpenSystem(line, first, Block::First);
@@ -278,7 +299,8 @@ struct ModelDraft {
         }
     }
 
-    Model Finish() {
+    Model Finish()
+    {
         CloseBlock();
         if (!first)
             Fail(line, "the model has no 'first' block");
@@ -286,13 +308,14 @@ struct ModelDraft {
             Fail(line, "the model has no 'second' block");
         if (!helmert)
             Fail(line, "the model has no 'helmert' block");
-        const Helmert parameters = helmert->coordinateFrame ? FromCoordinateFrame(helmert->parameters)
-                                                            : helmert->parameters;
+        const Helmert parameters =
+            helmert->coordinateFrame ? FromCoordinateFrame(helmert->parameters) : helmert->parameters;
         return Model{name, *firstDone, *secondDone, parameters, helmert->direction};
     }
 };
 
-std::vector<Model> Read(std::string_view text) {
+std::vector<Model> Read(std::string_view text)
+{
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     std::vector<Model> models;
@@ -331,9 +354,10 @@ std::vector<Model> Read(std::string_view text) {
     return models;
 }
 
-} // namespace
+}  // namespace
 
-std::variant<std::vector<Model>, ModelError> ParseModels(std::string_view text) {
+std::variant<std::vector<Model>, ModelError> ParseModels(std::string_view text)
+{
     try {
         return Read(text);
     } catch (const Problem& problem) {
@@ -341,7 +365,8 @@ std::variant<std::vector<Model>, ModelError> ParseModels(std::string_view text) 
     }
 }
 
-std::variant<Model, ModelError> SelectModel(std::string_view text, int index) {
+std::variant<Model, ModelError> SelectModel(std::string_view text, int index)
+{
     auto parsed = ParseModels(text);
     if (const auto* error = std::get_if<ModelError>(&parsed))
         return *error;
@@ -352,4 +377,4 @@ std::variant<Model, ModelError> SelectModel(std::string_view text, int index) {
     return std::move(models[static_cast<std::size_t>(index) - 1]);
 }
 
-} // namespace velquor
+}  // namespace velquor

@@ -22,4 +22,4 @@ std::variant<std::vector<Model>, ModelError> ParseModels(std::string_view text);
 // Reads a model file and picks the model at a 1-based index.
 std::variant<Model, ModelError> SelectModel(std::string_view text, int index);
 
-} // namespace velquor
+}  // namespace velquor

@@ -9,14 +9,16 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 
 // An angle in radians brought into [-pi, pi).
-double Wrapped(double angle) {
+double Wrapped(double angle)
+{
     return angle - 2.0 * Pi * std::floor((angle + Pi) / (2.0 * Pi));
 }
 
-} // namespace
+}  // namespace
 
 ObliqueStereographic::ObliqueStereographic(const Ellipsoid& ellipsoid, const StereographicParameters& parameters)
-    : parameters_(parameters) {
+    : parameters_(parameters)
+{
     const double e2 = ellipsoid.EccentricitySquared();
     e_ = std::sqrt(e2);
     const double lat0 = Radians(parameters.lat0);
@@ -36,7 +38,8 @@ ObliqueStereographic::ObliqueStereographic(const Ellipsoid& ellipsoid, const Ste
     chi0_ = std::asin((w2 - 1.0) / (w2 + 1.0));
 }
 
-double ObliqueStereographic::ConformalLatitude(double lat) const {
+double ObliqueStereographic::ConformalLatitude(double lat) const
+{
     // chi = asin((w - 1) / (w + 1)) with w = c (Sa Sb^e)^n, written as tanh(ln(w) / 2)
     // so that it stays finite at the poles, where Sa is infinite or zero.
     const double s = std::sin(lat);
@@ -44,7 +47,8 @@ double ObliqueStereographic::ConformalLatitude(double lat) const {
     return std::asin(std::tanh(lnW / 2.0));
 }
 
-std::optional<GridPoint> ObliqueStereographic::Project(const GeographicPoint& point) const {
+std::optional<GridPoint> ObliqueStereographic::Project(const GeographicPoint& point) const
+{
     const double chi = ConformalLatitude(Radians(point.lat));
     const double dLambda = n_ * Wrapped(Radians(point.lon - parameters_.lon0));
     const double b = 1.0 + std::sin(chi) * std::sin(chi0_) + std::cos(chi) * std::cos(chi0_) * std::cos(dLambda);
@@ -57,7 +61,8 @@ std::optional<GridPoint> ObliqueStereographic::Project(const GeographicPoint& po
                                                std::cos(chi) * std::sin(chi0_) * std::cos(dLambda))};
 }
 
-std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& point) const {
+std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& point) const
+{
     const double x = point.east - parameters_.fe;
     const double y = point.north - parameters_.fn;
     const double twoRk = 2.0 * radius_ * parameters_.k0;
@@ -81,7 +86,8 @@ std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& 
     double lat = 2.0 * std::atan(std::exp(psi)) - Pi / 2.0;
     for (int round = 0; round < 20; ++round) {
         const double s = std::sin(lat);
-        const double psiI = std::log(std::tan(lat / 2.0 + Pi / 4.0) * std::pow((1.0 - e_ * s) / (1.0 + e_ * s), e_ / 2.0));
+        const double psiI =
+            std::log(std::tan(lat / 2.0 + Pi / 4.0) * std::pow((1.0 - e_ * s) / (1.0 + e_ * s), e_ / 2.0));
         const double next = lat - (psiI - psi) * std::cos(lat) * (1.0 - e_ * e_ * s * s) / (1.0 - e_ * e_);
         const bool settled = std::abs(next - lat) < 1e-15;
         lat = next;
@@ -91,4 +97,4 @@ std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& 
     return GeographicPoint{Degrees(lat), Degrees(Wrapped(Radians(lon)))};
 }
 
-} // namespace velquor
+}  // namespace velquor

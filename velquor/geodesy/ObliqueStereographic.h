@@ -50,4 +50,4 @@ private:
     double chi0_;
 };
 
-} // namespace velquor
+}  // namespace velquor

@@ -31,7 +31,8 @@ TEST(CommandArgumentsTest, QuotedArgumentsAreTakenAsTheyStand)
 
 TEST(ParseRequestTest, TheThreeCommandLines)
 {
-    auto file = ParseRequest({L"/F", L"C:\\M\\a.mtr", L"12", L"T", L"C:\\P\\in.coo", L"C:\\P\\in.csv", L"F", L"4294967295"});
+    auto file =
+        ParseRequest({L"/F", L"C:\\M\\a.mtr", L"12", L"T", L"C:\\P\\in.coo", L"C:\\P\\in.csv", L"F", L"4294967295"});
     ASSERT_TRUE(std::holds_alternative<Request>(file));
     const Request& f = std::get<Request>(file);
     EXPECT_EQ(f.kind, RequestKind::ConvertFile);

@@ -61,37 +61,41 @@ struct Machine {
                 auto file = files.find(path);
                 return file == files.end() ? std::nullopt : std::optional(file->second);
             },
-            .write = [this](const std::wstring& path, std::string_view bytes) {
-                if (writable)
-                    files[path] = std::string(bytes);
-                return writable;
-            },
+            .write =
+                [this](const std::wstring& path, std::string_view bytes) {
+                    if (writable)
+                        files[path] = std::string(bytes);
+                    return writable;
+                },
             // The files are Latin-1 here.
-            .widen = [](std::string_view text) {
-                std::wstring wide;
-                for (char c : text)
-                    wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-                return wide;
-            },
-            .utf8 = [](std::wstring_view text) {
-                std::string utf8;
-                for (wchar_t c : text) {
-                    if (c < 0x80) {
-                        utf8 += static_cast<char>(c);
-                    } else {
-                        utf8 += static_cast<char>(0xC0 | (c >> 6));
-                        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            .widen =
+                [](std::string_view text) {
+                    std::wstring wide;
+                    for (char c : text)
+                        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+                    return wide;
+                },
+            .utf8 =
+                [](std::wstring_view text) {
+                    std::string utf8;
+                    for (wchar_t c : text) {
+                        if (c < 0x80) {
+                            utf8 += static_cast<char>(c);
+                        } else {
+                            utf8 += static_cast<char>(0xC0 | (c >> 6));
+                            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                        }
                     }
-                }
-                return utf8;
-            },
+                    return utf8;
+                },
             .notify = [this](int number, const std::wstring& text) { notices.emplace_back(number, text); },
             .complain = [this](const std::wstring& text) { complaints.push_back(text); },
             .freshDrawing = [] { return std::optional<std::wstring>(L"T:\\drawing.kmz"); },
-            .open = [this](const std::wstring& path) {
-                opened.push_back(path);
-                return viewer;
-            },
+            .open =
+                [this](const std::wstring& path) {
+                    opened.push_back(path);
+                    return viewer;
+                },
         };
     }
 
@@ -100,8 +104,13 @@ struct Machine {
 
 Request ConvertRequest(bool reversed = false, int index = 1)
 {
-    return {.kind = RequestKind::ConvertFile, .modelFile = L"m.mtr", .modelIndex = index, .reversed = reversed,
-            .input = L"in.coo", .output = L"out.csv", .window = 4660};
+    return {.kind = RequestKind::ConvertFile,
+            .modelFile = L"m.mtr",
+            .modelIndex = index,
+            .reversed = reversed,
+            .input = L"in.coo",
+            .output = L"out.csv",
+            .window = 4660};
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -159,8 +168,11 @@ TEST(ConvertFileTest, WritesTheCsvReportingProgressThenDone)
         machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", c.points}};
         EXPECT_EQ(machine.Run(ConvertRequest(c.reversed)), 0);
         using Notices = std::vector<std::pair<int, std::wstring>>;
-        EXPECT_EQ(machine.notices, (Notices{{25, ProgressKeyword}, {50, ProgressKeyword}, {75, ProgressKeyword},
-                                            {100, ProgressKeyword}, {0, DoneKeyword}}));
+        EXPECT_EQ(machine.notices, (Notices{{25, ProgressKeyword},
+                                            {50, ProgressKeyword},
+                                            {75, ProgressKeyword},
+                                            {100, ProgressKeyword},
+                                            {0, DoneKeyword}}));
         std::vector<std::string> lines = Lines(machine.files[L"out.csv"]);
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(lines[0], c.header);
@@ -201,7 +213,8 @@ TEST(ConvertFileTest, AFailureIsOneErrorNoticeAndNoFile)
     } cases[] = {
         {"no model file", std::nullopt, "P 46 25 0\n", 1, true, Fault::ModelUnreadable,
          L"m.mtr: the model file cannot be read."},
-        {"broken model", "model X\nellipsoid Nowhere\n", "P 46 25 0\n", 1, true, Fault::ModelFormat, L"m.mtr, line 2: "},
+        {"broken model", "model X\nellipsoid Nowhere\n", "P 46 25 0\n", 1, true, Fault::ModelFormat,
+         L"m.mtr, line 2: "},
         {"index beyond", Stereo70, "P 46 25 0\n", 2, true, Fault::NoSuchModel,
          L"m.mtr: model 2 asked for, but the file holds 1 model"},
         {"no coordinate file", Stereo70, std::nullopt, 1, true, Fault::InputUnreadable,
@@ -238,8 +251,8 @@ TEST(EntitiesTest, KmzHoldsTheEntitiesInTheFirstSystem)
 {
     Machine machine;
     machine.files = {{L"m.mtr", Stereo70}, {L"C:\\P\\e.coo", Entities}};
-    Request request{.kind = RequestKind::EntitiesToKmz, .modelFile = L"m.mtr", .input = L"C:\\P\\e.coo",
-                    .output = L"e.kmz"};
+    Request request{
+        .kind = RequestKind::EntitiesToKmz, .modelFile = L"m.mtr", .input = L"C:\\P\\e.coo", .output = L"e.kmz"};
     ASSERT_EQ(machine.Run(request), 0);
     EXPECT_TRUE(machine.notices.empty());
     EXPECT_TRUE(machine.complaints.empty());
@@ -287,8 +300,8 @@ TEST(EntitiesTest, FailuresGoToTheConvertersOwnBox)
         Machine machine;
         machine.writable = c.writable;
         machine.files = {{L"m.mtr", c.model}, {L"e.coo", c.entities}};
-        Request request{.kind = RequestKind::EntitiesToKmz, .modelFile = L"m.mtr", .input = L"e.coo",
-                        .output = L"e.kmz"};
+        Request request{
+            .kind = RequestKind::EntitiesToKmz, .modelFile = L"m.mtr", .input = L"e.coo", .output = L"e.kmz"};
         EXPECT_EQ(machine.Run(request), static_cast<int>(c.fault));
         ASSERT_EQ(machine.complaints.size(), 1u);
         EXPECT_EQ(machine.complaints[0].substr(0, std::wstring_view(c.text).size()), c.text)

@@ -12,40 +12,31 @@ struct ValidCase {
     std::vector<NamedPoint> points;
 };
 
-TEST(CoordinateFile, ReadsEveryPointOfAValidFile) {
+TEST(CoordinateFile, ReadsEveryPointOfAValidFile)
+{
     using namespace std::string_literals;
     const ValidCase cases[] = {
-        {"blanks, three numbers",
-         "P1 45.5 25.25 310.125\n",
-         {{"P1", {45.5, 25.25, 310.125}, true, 1}}},
+        {"blanks, three numbers", "P1 45.5 25.25 310.125\n", {{"P1", {45.5, 25.25, 310.125}, true, 1}}},
         {"two numbers", "P1 45.5 25.25\n", {{"P1", {45.5, 25.25, 0.0}, false, 1}}},
         {"tabs and runs of blanks", "\tP1 \t 1\t\t2   3\t\n", {{"P1", {1, 2, 3}, true, 1}}},
         {"commas", "P1,1,2,3\n", {{"P1", {1, 2, 3}, true, 1}}},
         {"semicolons with blanks around", "P1 ; 1 ;2; 3\n", {{"P1", {1, 2, 3}, true, 1}}},
         {"mixed separators", "P1, 1\t2;3\n", {{"P1", {1, 2, 3}, true, 1}}},
-        {"CRLF endings",
-         "A 1 2\r\nB 3 4 5\r\n",
-         {{"A", {1, 2, 0}, false, 1}, {"B", {3, 4, 5}, true, 2}}},
-        {"last line without newline",
-         "A 1 2\nB 3 4",
-         {{"A", {1, 2, 0}, false, 1}, {"B", {3, 4, 0}, false, 2}}},
+        {"CRLF endings", "A 1 2\r\nB 3 4 5\r\n", {{"A", {1, 2, 0}, false, 1}, {"B", {3, 4, 5}, true, 2}}},
+        {"last line without newline", "A 1 2\nB 3 4", {{"A", {1, 2, 0}, false, 1}, {"B", {3, 4, 0}, false, 2}}},
         {"comments and blank lines keep line numbers",
          "# name phi lambda h\n\n   \t\n  # indented comment\nA 1 2\r\n\r\n#B 3 4\nC 5 6\n",
          {{"A", {1, 2, 0}, false, 5}, {"C", {5, 6, 0}, false, 8}}},
         {"UTF-8 byte order mark", "\xEF\xBB\xBFP 1 2\n", {{"P", {1, 2, 0}, false, 1}}},
         {"number syntax",
          "N +3 -0.5 .25\nM 5. 1e3 -2.5E-2\nL -0 1E+2 +.5e1\n",
-         {{"N", {3, -0.5, 0.25}, true, 1},
-          {"M", {5, 1000, -0.025}, true, 2},
-          {"L", {-0.0, 100, 5}, true, 3}}},
+         {{"N", {3, -0.5, 0.25}, true, 1}, {"M", {5, 1000, -0.025}, true, 2}, {"L", {-0.0, 100, 5}, true, 3}}},
         {"full precision",
          "P 46.123456789 25.987654321 1234.5678\n",
          {{"P", {46.123456789, 25.987654321, 1234.5678}, true, 1}}},
         {"names are bytes: digits, UTF-8, others",
          "101 1 2\nPloie\xC8\x99ti 3 4\n\xFF\x01x 5 6\n",
-         {{"101", {1, 2, 0}, false, 1},
-          {"Ploie\xC8\x99ti", {3, 4, 0}, false, 2},
-          {"\xFF\x01x", {5, 6, 0}, false, 3}}},
+         {{"101", {1, 2, 0}, false, 1}, {"Ploie\xC8\x99ti", {3, 4, 0}, false, 2}, {"\xFF\x01x", {5, 6, 0}, false, 3}}},
         {"a name with a # inside", "P#1 1 2\n", {{"P#1", {1, 2, 0}, false, 1}}},
     };
     for (const ValidCase& c : cases) {
@@ -71,7 +62,8 @@ struct ErrorCase {
     std::string problem;
 };
 
-TEST(CoordinateFile, ReportsTheFirstFaultyLine) {
+TEST(CoordinateFile, ReportsTheFirstFaultyLine)
+{
     using namespace std::string_literals;
     const std::string x39(39, 'x'), x40(40, 'x'), x50(50, 'x');
     const ErrorCase cases[] = {
@@ -81,21 +73,17 @@ TEST(CoordinateFile, ReportsTheFirstFaultyLine) {
         {"one number", "A 1 2\nP 1\n", 2, "expected a name and two or three numbers"},
         {"four numbers", "P 1 2 3 4\n", 1, "expected a name and two or three numbers"},
         {"a name with blanks", "Piata Unirii 1 2\n", 1, "'Unirii' is not a number"},
-        {"decimal comma splits the numbers", "P 45,5 25,1\n", 1,
-         "expected a name and two or three numbers"},
+        {"decimal comma splits the numbers", "P 45,5 25,1\n", 1, "expected a name and two or three numbers"},
         {"letters after digits", "P 12 3x\n", 1, "'3x' is not a number"},
-        {"line numbers count comments, blanks and CRLF", "# c\r\n\r\nA 1 2\r\nB 1 y\r\n", 4,
-         "'y' is not a number"},
-        {"the first of two faults", "A 1 2\nB 1\nC x 2\n", 2,
-         "expected a name and two or three numbers"},
+        {"line numbers count comments, blanks and CRLF", "# c\r\n\r\nA 1 2\r\nB 1 y\r\n", 4, "'y' is not a number"},
+        {"the first of two faults", "A 1 2\nB 1\nC x 2\n", 2, "expected a name and two or three numbers"},
         {"two commas in a row", "P,,1,2\n", 1, "field 2 is empty"},
         {"a comma and a semicolon", "P,1;;2\n", 1, "field 3 is empty"},
         {"a separator at the end", "P 1 2,\n", 1, "field 4 is empty"},
         {"a separator at the start", " ;P 1 2\n", 1, "field 1 is empty"},
         {"a lone carriage return inside", "P 1\r2 3\n", 1, "'1\r2' is not a number"},
         {"a long field is shortened", "P 1 " + x50 + "\n", 1, "'" + x40 + "...' is not a number"},
-        {"shortened between UTF-8 characters", "P 1 " + x39 + "\xC8\x99tail\n", 1,
-         "'" + x39 + "...' is not a number"},
+        {"shortened between UTF-8 characters", "P 1 " + x39 + "\xC8\x99tail\n", 1, "'" + x39 + "...' is not a number"},
     };
     for (const ErrorCase& c : cases) {
         auto result = ParseCoordinates(c.text);
@@ -106,9 +94,10 @@ TEST(CoordinateFile, ReportsTheFirstFaultyLine) {
     }
 }
 
-TEST(CoordinateFile, TakesOnlyPlainDecimalNumbers) {
-    const char* notNumbers[] = {"nan", "inf", "-inf", "infinity", "0x10", "1e", "1e+", ".", "-",
-                                "+", "+-1", "--1", "1.2.3", "1..2", ".e1", "1e2.5", "1_000", "١"};
+TEST(CoordinateFile, TakesOnlyPlainDecimalNumbers)
+{
+    const char* notNumbers[] = {"nan", "inf", "-inf", "infinity", "0x10", "1e",  "1e+",   ".",     "-",
+                                "+",   "+-1", "--1",  "1.2.3",    "1..2", ".e1", "1e2.5", "1_000", "١"};
     for (const char* field : notNumbers) {
         auto result = ParseCoordinates(std::string("P 1 ") + field + "\n");
         const auto* error = std::get_if<FileError>(&result);

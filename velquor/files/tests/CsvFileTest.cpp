@@ -8,7 +8,8 @@ using namespace velquor;
 
 namespace {
 
-TEST(CsvFile, WritesHeaderAndOnePointALine) {
+TEST(CsvFile, WritesHeaderAndOnePointALine)
+{
     const std::vector<Column> axes = {{"N", 3}, {"E", 3}, {"H", 2}};
     const std::vector<NamedPoint> points = {
         {"P1", {326012.3456, 587001.0004, 78.126}, true, 1},
@@ -18,31 +19,34 @@ TEST(CsvFile, WritesHeaderAndOnePointALine) {
         {"two\r\nlines", {1, 2, 3}, true, 5},
         {"semi;colon \xC8\x99", {1, 2, 3}, true, 6},
     };
-    EXPECT_EQ(WriteCsv(axes, points),
-              "Name,N,E,H\r\n"
-              "P1,326012.346,587001.000,78.13\r\n"
-              "no height,1.500,-2.250,\r\n"
-              "\"a,b\",0.000,0.000,-12.35\r\n"
-              "\"say \"\"hi\"\"\",-1000000.000,0.000,0.00\r\n"
-              "\"two\r\nlines\",1.000,2.000,3.00\r\n"
-              "semi;colon \xC8\x99,1.000,2.000,3.00\r\n");
+    EXPECT_EQ(WriteCsv(axes, points), "Name,N,E,H\r\n"
+                                      "P1,326012.346,587001.000,78.13\r\n"
+                                      "no height,1.500,-2.250,\r\n"
+                                      "\"a,b\",0.000,0.000,-12.35\r\n"
+                                      "\"say \"\"hi\"\"\",-1000000.000,0.000,0.00\r\n"
+                                      "\"two\r\nlines\",1.000,2.000,3.00\r\n"
+                                      "semi;colon \xC8\x99,1.000,2.000,3.00\r\n");
 }
 
-TEST(CsvFile, TwoAxesWriteTwoValuesEvenWhenAPointHasThree) {
+TEST(CsvFile, TwoAxesWriteTwoValuesEvenWhenAPointHasThree)
+{
     EXPECT_EQ(WriteCsv({{"Lat", 9}, {"Lon", 9}}, {{"P", {45.123456789, 25.5, 300}, true, 1}}),
               "Name,Lat,Lon\r\nP,45.123456789,25.500000000\r\n");
 }
 
-TEST(CsvFile, QuotesAxisNamesAndTakesNegativeDecimalsAsNone) {
+TEST(CsvFile, QuotesAxisNamesAndTakesNegativeDecimalsAsNone)
+{
     EXPECT_EQ(WriteCsv({{"x,m", -2}, {"\"y\"", 0}, {"z", 1}}, {{"P", {2.6, 3.4, 0.05}, true, 1}}),
               "Name,\"x,m\",\"\"\"y\"\"\",z\r\nP,3,3,0.1\r\n");
 }
 
-TEST(CsvFile, NoPointsGiveTheHeaderOnly) {
+TEST(CsvFile, NoPointsGiveTheHeaderOnly)
+{
     EXPECT_EQ(WriteCsv({{"X", 3}, {"Y", 3}, {"Z", 3}}, {}), "Name,X,Y,Z\r\n");
 }
 
-TEST(CsvFile, RefusesOtherAxisCounts) {
+TEST(CsvFile, RefusesOtherAxisCounts)
+{
     EXPECT_THROW(WriteCsv({{"X", 3}}, {}), std::invalid_argument);
     EXPECT_THROW(WriteCsv({{"X", 3}, {"Y", 3}, {"Z", 3}, {"T", 3}}, {}), std::invalid_argument);
 }

@@ -8,23 +8,23 @@ namespace {
 
 using Vertex = std::array<double, 3>;
 
-TEST(EntitiesFile, ReadsPointsLinesAndPolygons) {
-    const std::string text =
-        "\xEF\xBB\xBF# Entities, N E H\r\n"
-        "POINT Piata Unirii\r\n"
-        "  326100.5 587200.25 78.5\r\n"
-        "\r\n"
-        "line Bulevardul Unirii\n"
-        "  326100 587200\n"
-        "  # a comment between vertices\n"
-        "  326150,586000,80\n"
-        "  326200;585000\n"
-        "Polygon,  Parc Izvor \t\n"
-        "  1 2 3\n"
-        "  4 5 6\n"
-        "  7 8\n"
-        "POINT\tx\n"
-        "-1 -2";
+TEST(EntitiesFile, ReadsPointsLinesAndPolygons)
+{
+    const std::string text = "\xEF\xBB\xBF# Entities, N E H\r\n"
+                             "POINT Piata Unirii\r\n"
+                             "  326100.5 587200.25 78.5\r\n"
+                             "\r\n"
+                             "line Bulevardul Unirii\n"
+                             "  326100 587200\n"
+                             "  # a comment between vertices\n"
+                             "  326150,586000,80\n"
+                             "  326200;585000\n"
+                             "Polygon,  Parc Izvor \t\n"
+                             "  1 2 3\n"
+                             "  4 5 6\n"
+                             "  7 8\n"
+                             "POINT\tx\n"
+                             "-1 -2";
     auto result = ParseEntities(text);
     const auto* entities = std::get_if<std::vector<Entity>>(&result);
     ASSERT_NE(entities, nullptr) << std::get<FileError>(result).problem;
@@ -41,8 +41,7 @@ TEST(EntitiesFile, ReadsPointsLinesAndPolygons) {
     EXPECT_EQ(line.kind, EntityKind::Line);
     EXPECT_EQ(line.name, "Bulevardul Unirii");
     EXPECT_EQ(line.line, 5);
-    EXPECT_EQ(line.vertices, (std::vector<Vertex>{
-                                 {326100, 587200, 0}, {326150, 586000, 80}, {326200, 585000, 0}}));
+    EXPECT_EQ(line.vertices, (std::vector<Vertex>{{326100, 587200, 0}, {326150, 586000, 80}, {326200, 585000, 0}}));
     EXPECT_EQ(line.hasThird, (std::vector<bool>{false, true, false}));
 
     const Entity& polygon = (*entities)[2];
@@ -58,7 +57,8 @@ TEST(EntitiesFile, ReadsPointsLinesAndPolygons) {
     EXPECT_EQ(last.vertices, (std::vector<Vertex>{{-1, -2, 0}}));
 }
 
-TEST(EntitiesFile, KeepsAPolygonClosedInTheFileAsItIs) {
+TEST(EntitiesFile, KeepsAPolygonClosedInTheFileAsItIs)
+{
     auto result = ParseEntities("POLYGON p\n0 0\n1 0\n1 1\n0 0\n");
     const auto* entities = std::get_if<std::vector<Entity>>(&result);
     ASSERT_NE(entities, nullptr);
@@ -72,35 +72,28 @@ struct ErrorCase {
     std::string problem;
 };
 
-TEST(EntitiesFile, ReportsTheFirstFaultyLine) {
+TEST(EntitiesFile, ReportsTheFirstFaultyLine)
+{
     const ErrorCase cases[] = {
         {"empty file", "", 0, "the file holds no entity"},
         {"only comments", "# N E H\n\n", 0, "the file holds no entity"},
-        {"a vertex first", "# c\n1 2\nPOINT p\n", 2,
-         "a vertex before the first POINT, LINE or POLYGON"},
+        {"a vertex first", "# c\n1 2\nPOINT p\n", 2, "a vertex before the first POINT, LINE or POLYGON"},
         {"a keyword without a name", "POINT\n1 2\n", 1, "POINT needs a name"},
         {"a keyword with only a separator", "LINE ; \n1 2\n3 4\n", 1, "LINE needs a name"},
-        {"a point without a vertex, then more", "POINT p\nPOINT q\n1 2\n", 1,
-         "a point needs a vertex"},
-        {"a point without a vertex at the end", "POINT p\n1 2\nPOINT q\n# end\n", 3,
-         "a point needs a vertex"},
+        {"a point without a vertex, then more", "POINT p\nPOINT q\n1 2\n", 1, "a point needs a vertex"},
+        {"a point without a vertex at the end", "POINT p\n1 2\nPOINT q\n# end\n", 3, "a point needs a vertex"},
         {"a point with two vertices", "POINT p\n1 2\n\n3 4\n", 4, "a point has only one vertex"},
-        {"a line with one vertex", "LINE l\n1 2\nPOINT p\n1 2\n", 1,
-         "a line needs at least two vertices"},
-        {"a polygon with two vertices", "POLYGON a\n1 2\n3 4\n", 1,
-         "a polygon needs at least three vertices"},
+        {"a line with one vertex", "LINE l\n1 2\nPOINT p\n1 2\n", 1, "a line needs at least two vertices"},
+        {"a polygon with two vertices", "POLYGON a\n1 2\n3 4\n", 1, "a polygon needs at least three vertices"},
         {"a polygon of two closed by a third", "POLYGON a\n1 2\n3 4\n1 2\n", 1,
          "a polygon needs at least three vertices"},
         {"one number", "LINE l\n1 2\n3\n", 3, "expected two or three numbers"},
         {"four numbers", "LINE l\n1 2 3 4\n", 2, "expected two or three numbers"},
         {"a bad number", "LINE l\r\n1 2\r\n3 4e\r\n", 3, "'4e' is not a number"},
         {"an empty field", "LINE l\n1,,2\n", 2, "field 2 is empty"},
-        {"an unknown keyword", "POINT p\n1 2\nPUNCT q\n", 3,
-         "'PUNCT' is not POINT, LINE or POLYGON"},
-        {"a keyword glued to its name", "POINTp\n1 2\n", 1,
-         "'POINTp' is not POINT, LINE or POLYGON"},
-        {"a fault before a short entity ends", "LINE l\n1 2\nx\n", 3,
-         "'x' is not POINT, LINE or POLYGON"},
+        {"an unknown keyword", "POINT p\n1 2\nPUNCT q\n", 3, "'PUNCT' is not POINT, LINE or POLYGON"},
+        {"a keyword glued to its name", "POINTp\n1 2\n", 1, "'POINTp' is not POINT, LINE or POLYGON"},
+        {"a fault before a short entity ends", "LINE l\n1 2\nx\n", 3, "'x' is not POINT, LINE or POLYGON"},
     };
     for (const ErrorCase& c : cases) {
         auto result = ParseEntities(c.text);

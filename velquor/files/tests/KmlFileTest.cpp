@@ -33,7 +33,8 @@ struct Reader {
     std::vector<std::string> path;
     std::string text;
 
-    static void Start(void* self, const XML_Char* name, const XML_Char** attributes) {
+    static void Start(void* self, const XML_Char* name, const XML_Char** attributes)
+    {
         auto& r = *static_cast<Reader*>(self);
         r.path.push_back(name);
         r.text.clear();
@@ -45,7 +46,8 @@ struct Reader {
                 }
             }
         }
-        if (r.path.back() == "Placemark") r.parsed.placemarks.emplace_back();
+        if (r.path.back() == "Placemark")
+            r.parsed.placemarks.emplace_back();
         if (r.path.back() == "Style") {
             for (std::size_t i = 0; attributes[i]; i += 2) {
                 if (std::string(attributes[i]) == "id") {
@@ -55,15 +57,19 @@ struct Reader {
         }
     }
 
-    static void End(void* self, const XML_Char*) {
+    static void End(void* self, const XML_Char*)
+    {
         auto& r = *static_cast<Reader*>(self);
         const std::string& name = r.path.back();
         const std::string parent = r.path.size() > 1 ? r.path[r.path.size() - 2] : "";
-        if (name == "name" && parent == "Document") r.parsed.documentName = r.text;
+        if (name == "name" && parent == "Document")
+            r.parsed.documentName = r.text;
         if (!r.parsed.placemarks.empty() && InPlacemark(r.path)) {
             Placemark& p = r.parsed.placemarks.back();
-            if (name == "name" && parent == "Placemark") p.name = r.text;
-            if (name == "styleUrl" && parent == "Placemark") p.styleUrl = r.text;
+            if (name == "name" && parent == "Placemark")
+                p.name = r.text;
+            if (name == "styleUrl" && parent == "Placemark")
+                p.styleUrl = r.text;
             if (name == "coordinates") {
                 p.coordinates = r.text;
                 auto at = std::find(r.path.begin(), r.path.end(), "Placemark") + 1;
@@ -76,23 +82,25 @@ struct Reader {
         r.text.clear();
     }
 
-    static bool InPlacemark(const std::vector<std::string>& path) {
+    static bool InPlacemark(const std::vector<std::string>& path)
+    {
         return std::find(path.begin(), path.end(), "Placemark") != path.end();
     }
 
-    static void Text(void* self, const XML_Char* s, int length) {
+    static void Text(void* self, const XML_Char* s, int length)
+    {
         static_cast<Reader*>(self)->text.append(s, static_cast<std::size_t>(length));
     }
 };
 
-Parsed Parse(const std::string& kml) {
+Parsed Parse(const std::string& kml)
+{
     Reader reader;
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, &reader);
     XML_SetElementHandler(parser, Reader::Start, Reader::End);
     XML_SetCharacterDataHandler(parser, Reader::Text);
-    reader.parsed.wellFormed =
-        XML_Parse(parser, kml.data(), static_cast<int>(kml.size()), 1) == XML_STATUS_OK;
+    reader.parsed.wellFormed = XML_Parse(parser, kml.data(), static_cast<int>(kml.size()), 1) == XML_STATUS_OK;
     if (!reader.parsed.wellFormed) {
         reader.parsed.error = XML_ErrorString(XML_GetErrorCode(parser));
         reader.parsed.error += " at line " + std::to_string(XML_GetCurrentLineNumber(parser));
@@ -102,7 +110,8 @@ Parsed Parse(const std::string& kml) {
 }
 
 // "lon,lat[,h] lon,lat[,h] ..." as numbers.
-std::vector<std::vector<double>> Tuples(const std::string& coordinates) {
+std::vector<std::vector<double>> Tuples(const std::string& coordinates)
+{
     std::vector<std::vector<double>> tuples;
     std::istringstream words(coordinates);
     std::string word;
@@ -120,12 +129,13 @@ std::vector<std::vector<double>> Tuples(const std::string& coordinates) {
     return tuples;
 }
 
-Entity Make(EntityKind kind, std::string name, std::vector<std::array<double, 3>> vertices,
-            std::vector<bool> hasThird) {
+Entity Make(EntityKind kind, std::string name, std::vector<std::array<double, 3>> vertices, std::vector<bool> hasThird)
+{
     return Entity{kind, std::move(name), std::move(vertices), std::move(hasThird), 1};
 }
 
-TEST(KmlFile, HoldsOnePlacemarkAnEntityWithItsKindAndCoordinates) {
+TEST(KmlFile, HoldsOnePlacemarkAnEntityWithItsKindAndCoordinates)
+{
     struct Case {
         const char* what;
         Entity entity;
@@ -142,13 +152,11 @@ TEST(KmlFile, HoldsOnePlacemarkAnEntityWithItsKindAndCoordinates) {
          "Point",
          {{-70.25, -33.5}}},
         {"a line of mixed vertices",
-         Make(EntityKind::Line, "l", {{45, 25, 1}, {45.5, 25.5, 0}, {46, 26, 3}},
-              {true, false, true}),
+         Make(EntityKind::Line, "l", {{45, 25, 1}, {45.5, 25.5, 0}, {46, 26, 3}}, {true, false, true}),
          "LineString",
          {{25, 45, 1}, {25.5, 45.5}, {26, 46, 3}}},
         {"an open polygon is closed",
-         Make(EntityKind::Polygon, "a", {{45, 25, 10}, {45, 26, 20}, {46, 26, 30}},
-              {true, true, true}),
+         Make(EntityKind::Polygon, "a", {{45, 25, 10}, {45, 26, 20}, {46, 26, 30}}, {true, true, true}),
          "Polygon/outerBoundaryIs/LinearRing",
          {{25, 45, 10}, {26, 45, 20}, {26, 46, 30}, {25, 45, 10}}},
         {"a closed polygon stays as it is",
@@ -166,12 +174,12 @@ TEST(KmlFile, HoldsOnePlacemarkAnEntityWithItsKindAndCoordinates) {
     }
 }
 
-TEST(KmlFile, IsAKml22DocumentInEntityOrderWithStylesThatExist) {
+TEST(KmlFile, IsAKml22DocumentInEntityOrderWithStylesThatExist)
+{
     std::vector<Entity> entities = {
         Make(EntityKind::Line, "first", {{45, 25, 0}, {46, 26, 0}}, {false, false}),
         Make(EntityKind::Point, "second", {{45, 25, 0}}, {false}),
-        Make(EntityKind::Polygon, "third", {{45, 25, 0}, {45, 26, 0}, {46, 26, 0}},
-             {false, false, false}),
+        Make(EntityKind::Polygon, "third", {{45, 25, 0}, {45, 26, 0}, {46, 26, 0}}, {false, false, false}),
     };
     Parsed parsed = Parse(WriteKml("Entities of test.coo", entities));
     ASSERT_TRUE(parsed.wellFormed) << parsed.error;
@@ -184,29 +192,28 @@ TEST(KmlFile, IsAKml22DocumentInEntityOrderWithStylesThatExist) {
         EXPECT_EQ(parsed.placemarks[i].name, names[i]);
         const std::string& url = parsed.placemarks[i].styleUrl;
         ASSERT_TRUE(url.starts_with("#")) << url;
-        EXPECT_NE(std::find(parsed.styleIds.begin(), parsed.styleIds.end(), url.substr(1)),
-                  parsed.styleIds.end())
+        EXPECT_NE(std::find(parsed.styleIds.begin(), parsed.styleIds.end(), url.substr(1)), parsed.styleIds.end())
             << url;
     }
 }
 
-TEST(KmlFile, NoEntitiesGiveAnEmptyDocument) {
+TEST(KmlFile, NoEntitiesGiveAnEmptyDocument)
+{
     Parsed parsed = Parse(WriteKml("none", {}));
     ASSERT_TRUE(parsed.wellFormed) << parsed.error;
     EXPECT_EQ(parsed.documentName, "none");
     EXPECT_TRUE(parsed.placemarks.empty());
 }
 
-TEST(KmlFile, WritesNineDecimalsForDegreesAndThreeForMetres) {
-    const std::string kml = WriteKml(
-        "d",
-        {Make(EntityKind::Point, "p", {{45.1234567891, -25.98765432149, 1234.56789}}, {true})});
-    EXPECT_NE(kml.find("<coordinates>-25.987654321,45.123456789,1234.568</coordinates>"),
-              std::string::npos)
-        << kml;
+TEST(KmlFile, WritesNineDecimalsForDegreesAndThreeForMetres)
+{
+    const std::string kml =
+        WriteKml("d", {Make(EntityKind::Point, "p", {{45.1234567891, -25.98765432149, 1234.56789}}, {true})});
+    EXPECT_NE(kml.find("<coordinates>-25.987654321,45.123456789,1234.568</coordinates>"), std::string::npos) << kml;
 }
 
-TEST(KmlFile, AnyNameBytesGiveAWellFormedDocumentWithTheNameReadable) {
+TEST(KmlFile, AnyNameBytesGiveAWellFormedDocumentWithTheNameReadable)
+{
     const std::string fffd = "\xEF\xBF\xBD";
     struct Case {
         const char* what;
@@ -241,8 +248,7 @@ TEST(KmlFile, AnyNameBytesGiveAWellFormedDocumentWithTheNameReadable) {
         {"Latin-1 text", "Bra\xBAov", "Bra" + fffd + "ov"},
     };
     for (const Case& c : cases) {
-        Parsed parsed =
-            Parse(WriteKml(c.name, {Make(EntityKind::Point, c.name, {{45, 25, 0}}, {false})}));
+        Parsed parsed = Parse(WriteKml(c.name, {Make(EntityKind::Point, c.name, {{45, 25, 0}}, {false})}));
         ASSERT_TRUE(parsed.wellFormed) << c.what << ": " << parsed.error;
         EXPECT_EQ(parsed.documentName, c.read) << c.what;
         ASSERT_EQ(parsed.placemarks.size(), 1u) << c.what;

@@ -10,7 +10,8 @@ using namespace velquor;
 
 namespace {
 
-std::string ReadSample(const std::string& name) {
+std::string ReadSample(const std::string& name)
+{
     std::ifstream file(std::string(VELQUOR_SAMPLE_DIR) + "/" + name, std::ios::binary);
     EXPECT_TRUE(file) << name;
     std::ostringstream text;
@@ -20,11 +21,11 @@ std::string ReadSample(const std::string& name) {
 
 // The sample points lie in Romania, in Stereo 70: within some 300 km of its origin at
 // 500000, 500000, with heights from the Black Sea coast to the peaks.
-TEST(SampleFiles, TestFileHoldsStereo70PointsInRomania) {
+TEST(SampleFiles, TestFileHoldsStereo70PointsInRomania)
+{
     auto result = ParseCoordinates(ReadSample("TestFile.coo"));
     const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
-    ASSERT_NE(points, nullptr) << std::get<FileError>(result).line << ": "
-                               << std::get<FileError>(result).problem;
+    ASSERT_NE(points, nullptr) << std::get<FileError>(result).line << ": " << std::get<FileError>(result).problem;
     EXPECT_GE(points->size(), 24u);
     for (const NamedPoint& p : *points) {
         EXPECT_TRUE(p.hasThird) << p.name;
@@ -35,11 +36,11 @@ TEST(SampleFiles, TestFileHoldsStereo70PointsInRomania) {
 }
 
 // Stereo 70 northings and eastings in Romania stay within some 300 km of 500000.
-TEST(SampleFiles, EntitiesTestHoldsEachKindInStereo70) {
+TEST(SampleFiles, EntitiesTestHoldsEachKindInStereo70)
+{
     auto result = ParseEntities(ReadSample("GEdraw_Test.coo"));
     const auto* entities = std::get_if<std::vector<Entity>>(&result);
-    ASSERT_NE(entities, nullptr) << std::get<FileError>(result).line << ": "
-                                 << std::get<FileError>(result).problem;
+    ASSERT_NE(entities, nullptr) << std::get<FileError>(result).line << ": " << std::get<FileError>(result).problem;
     int kinds[3] = {};
     for (const Entity& e : *entities) {
         ++kinds[static_cast<int>(e.kind)];

@@ -12,25 +12,30 @@ using namespace velquor;
 
 namespace {
 
-std::uint32_t Le16(const std::string& s, std::size_t at) {
+std::uint32_t Le16(const std::string& s, std::size_t at)
+{
     return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8;
 }
 
-std::uint32_t Le32(const std::string& s, std::size_t at) {
+std::uint32_t Le32(const std::string& s, std::size_t at)
+{
     return Le16(s, at) | Le16(s, at + 2) << 16;
 }
 
-void SetLe32(std::string& s, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+void SetLe32(std::string& s, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
 }
 
-std::uint32_t ZlibCrc(const std::string& s) {
-    return static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+std::uint32_t ZlibCrc(const std::string& s)
+{
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
 // Raw deflate data inflated by zlib directly, apart from the reader under test.
-std::string ZlibInflate(const std::string& data, std::size_t size) {
+std::string ZlibInflate(const std::string& data, std::size_t size)
+{
     std::string out(size + 1, '\0');
     z_stream stream{};
     EXPECT_EQ(inflateInit2(&stream, -15), Z_OK);
@@ -45,7 +50,8 @@ std::string ZlibInflate(const std::string& data, std::size_t size) {
 }
 
 // Bytes that deflate cannot shrink.
-std::string Noise(std::size_t size) {
+std::string Noise(std::size_t size)
+{
     std::string s(size, '\0');
     std::uint32_t x = 2463534242u;
     for (char& c : s) {
@@ -61,7 +67,8 @@ struct Content {
     std::string content;
 };
 
-std::vector<Content> Contents() {
+std::vector<Content> Contents()
+{
     std::string kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml/>\n";
     return {
         {"empty", "doc.kml", ""},
@@ -73,7 +80,8 @@ std::vector<Content> Contents() {
     };
 }
 
-TEST(ZipFile, HeadersDescribeTheDeflatedContent) {
+TEST(ZipFile, HeadersDescribeTheDeflatedContent)
+{
     for (const Content& c : Contents()) {
         const std::string zip = ZipSingleFile(c.name, c.content);
         const std::size_t n = c.name.size();
@@ -89,13 +97,10 @@ TEST(ZipFile, HeadersDescribeTheDeflatedContent) {
         EXPECT_EQ(Le32(zip, 22), c.content.size()) << c.what;
         EXPECT_EQ(Le16(zip, 26), n) << c.what;
         EXPECT_EQ(zip.substr(30, n), c.name) << c.what;
-        const bool utf8 =
-            std::any_of(c.name.begin(), c.name.end(), [](char b) { return b & 0x80; });
+        const bool utf8 = std::any_of(c.name.begin(), c.name.end(), [](char b) { return b & 0x80; });
         EXPECT_EQ((Le16(zip, 6) & 0x0800) != 0, utf8) << c.what << ": UTF-8 name flag";
         // Compared as a whole, since a failure would print megabytes.
-        EXPECT_TRUE(ZlibInflate(zip.substr(30 + n + Le16(zip, 28), packed), c.content.size()) ==
-                    c.content)
-            << c.what;
+        EXPECT_TRUE(ZlibInflate(zip.substr(30 + n + Le16(zip, 28), packed), c.content.size()) == c.content) << c.what;
 
         // End record and the central directory it points to.
         const std::size_t end = zip.size() - 22;
@@ -112,7 +117,8 @@ TEST(ZipFile, HeadersDescribeTheDeflatedContent) {
     }
 }
 
-TEST(ZipFile, ReaderGivesBackWhatWasZipped) {
+TEST(ZipFile, ReaderGivesBackWhatWasZipped)
+{
     for (const Content& c : Contents()) {
         const std::string zip = ZipSingleFile(c.name, c.content);
         std::optional<std::string> read = ReadZipEntry(zip, c.name);
@@ -122,11 +128,13 @@ TEST(ZipFile, ReaderGivesBackWhatWasZipped) {
     }
 }
 
-TEST(ZipFile, EqualInputGivesEqualBytes) {
+TEST(ZipFile, EqualInputGivesEqualBytes)
+{
     EXPECT_EQ(ZipSingleFile("doc.kml", "<kml/>"), ZipSingleFile("doc.kml", "<kml/>"));
 }
 
-TEST(ZipFile, ReaderSkipsAnArchiveComment) {
+TEST(ZipFile, ReaderSkipsAnArchiveComment)
+{
     std::string zip = ZipSingleFile("doc.kml", "content");
     const std::string comment = "made by a test, with PK\x05\x06 inside";
     zip[zip.size() - 2] = static_cast<char>(comment.size());
@@ -134,7 +142,8 @@ TEST(ZipFile, ReaderSkipsAnArchiveComment) {
     EXPECT_EQ(ReadZipEntry(zip, "doc.kml"), "content");
 }
 
-TEST(ZipFile, ReaderRefusesADamagedArchive) {
+TEST(ZipFile, ReaderRefusesADamagedArchive)
+{
     const std::string content = std::string(5000, 'x') + "the KML document" + Noise(3000);
     const std::string good = ZipSingleFile("doc.kml", content);
     const std::size_t data = 30 + 7;
@@ -177,8 +186,7 @@ TEST(ZipFile, ReaderRefusesADamagedArchive) {
         {"local signature", [](std::string& z) { z[0] = 'X'; }},
         {"central signature", [&](std::string& z) { z[central] = 'X'; }},
         {"end signature", [&](std::string& z) { z[end] = 'X'; }},
-        {"central directory beyond the end",
-         [&](std::string& z) { SetLe32(z, end + 16, 0x7FFFFFFF); }},
+        {"central directory beyond the end", [&](std::string& z) { SetLe32(z, end + 16, 0x7FFFFFFF); }},
         {"central directory too long", [&](std::string& z) { SetLe32(z, end + 12, 47 + 7); }},
         {"local header offset beyond", [&](std::string& z) { SetLe32(z, central + 42, central); }},
         {"name length beyond the directory", [&](std::string& z) { z[central + 28] = 100; }},
@@ -207,10 +215,10 @@ TEST(ZipFile, ReaderRefusesADamagedArchive) {
     }
 }
 
-TEST(ZipFile, RefusesANameTooLongForTheHeaders) {
+TEST(ZipFile, RefusesANameTooLongForTheHeaders)
+{
     EXPECT_THROW(ZipSingleFile(std::string(0x10000, 'n'), "x"), std::length_error);
-    EXPECT_EQ(ReadZipEntry(ZipSingleFile(std::string(0xFFFF, 'n'), "x"), std::string(0xFFFF, 'n')),
-              "x");
+    EXPECT_EQ(ReadZipEntry(ZipSingleFile(std::string(0xFFFF, 'n'), "x"), std::string(0xFFFF, 'n')), "x");
 }
 
 }  // namespace

@@ -8,9 +8,13 @@
 namespace velquor {
 namespace {
 
-double Dms(double degrees, double minutes, double seconds) { return degrees + minutes / 60.0 + seconds / 3600.0; }
+double Dms(double degrees, double minutes, double seconds)
+{
+    return degrees + minutes / 60.0 + seconds / 3600.0;
+}
 
-TEST(Ellipsoid, NamesAndDefiningConstantsAreThoseOfTheEpsgDataset) {
+TEST(Ellipsoid, NamesAndDefiningConstantsAreThoseOfTheEpsgDataset)
+{
     struct Case {
         const char* name;
         double a;
@@ -18,9 +22,9 @@ TEST(Ellipsoid, NamesAndDefiningConstantsAreThoseOfTheEpsgDataset) {
     };
     // EPSG ellipsoids 7019, 7030, 7004, 7024 and 7022.
     const Case cases[] = {
-        {"GRS80", 6378137.0, 298.257222101},       {"GRS 1980", 6378137.0, 298.257222101},
-        {"WGS 84", 6378137.0, 298.257223563},      {"Bessel 1841", 6377397.155, 299.1528128},
-        {"Krassowsky 1940", 6378245.0, 298.3},     {"International 1924", 6378388.0, 297.0},
+        {"GRS80", 6378137.0, 298.257222101},   {"GRS 1980", 6378137.0, 298.257222101},
+        {"WGS 84", 6378137.0, 298.257223563},  {"Bessel 1841", 6377397.155, 299.1528128},
+        {"Krassowsky 1940", 6378245.0, 298.3}, {"International 1924", 6378388.0, 297.0},
     };
     for (const Case& c : cases) {
         const std::optional<Ellipsoid> found = FindEllipsoid(c.name);
@@ -32,7 +36,8 @@ TEST(Ellipsoid, NamesAndDefiningConstantsAreThoseOfTheEpsgDataset) {
     EXPECT_EQ(KnownEllipsoids().size(), std::size(cases));
 }
 
-TEST(Ellipsoid, NamesMustBeSpelledExactly) {
+TEST(Ellipsoid, NamesMustBeSpelledExactly)
+{
     for (const char* name : {"grs80", "WGS84", "wgs 84", "Bessel", "Krasovsky 1940", " GRS80", ""})
         EXPECT_FALSE(FindEllipsoid(name)) << name;
 }
@@ -40,7 +45,8 @@ TEST(Ellipsoid, NamesMustBeSpelledExactly) {
 // IOGP Guidance Note 7-2, geographic/geocentric conversions (EPSG method 9602), worked
 // example on WGS 84: 53 48 33.820 N, 2 07 46.380 E, h 73.000 m is X 3771793.968,
 // Y 140253.342, Z 5124304.349 m.
-TEST(Ellipsoid, GuidanceNoteGeocentricExample) {
+TEST(Ellipsoid, GuidanceNoteGeocentricExample)
+{
     const Ellipsoid wgs84 = *FindEllipsoid("WGS 84");
     const Point3 geographic = {Dms(53, 48, 33.820), Dms(2, 7, 46.380), 73.0};
     const Point3 geocentric = {3771793.968, 140253.342, 5124304.349};
@@ -56,7 +62,8 @@ TEST(Ellipsoid, GuidanceNoteGeocentricExample) {
     EXPECT_NEAR(back[2], geographic[2], 0.0005);
 }
 
-TEST(Ellipsoid, GeocentricRoundTripIsExactFromPoleToPoleAndFromDeepBelowToOrbit) {
+TEST(Ellipsoid, GeocentricRoundTripIsExactFromPoleToPoleAndFromDeepBelowToOrbit)
+{
     const Ellipsoid krassowsky = *FindEllipsoid("Krassowsky 1940");
     double worstAngle = 0;
     double worstHeight = 0;
@@ -69,9 +76,9 @@ TEST(Ellipsoid, GeocentricRoundTripIsExactFromPoleToPoleAndFromDeepBelowToOrbit)
                     worstAngle = std::max(worstAngle, std::abs(back[1] - lon));
                 worstHeight = std::max(worstHeight, std::abs(back[2] - h));
             }
-    EXPECT_LT(worstAngle, 1e-11);   // about a micrometre on the ground
+    EXPECT_LT(worstAngle, 1e-11);  // about a micrometre on the ground
     EXPECT_LT(worstHeight, 1e-6);
 }
 
-} // namespace
-} // namespace velquor
+}  // namespace
+}  // namespace velquor

@@ -12,7 +12,8 @@
 namespace velquor {
 namespace {
 
-Model Sample(std::string_view text, int index) {
+Model Sample(std::string_view text, int index)
+{
     auto selected = SelectModel(text, index);
     if (const auto* error = std::get_if<ModelError>(&selected))
         ADD_FAILURE() << "line " << error->line << ": " << error->problem;
@@ -20,16 +21,21 @@ Model Sample(std::string_view text, int index) {
 }
 
 // The distance in metres between two (lat, lon, h) points a few millimetres apart at most.
-double Separation(const Point3& a, const Point3& b) {
+double Separation(const Point3& a, const Point3& b)
+{
     const double metresPerDegree = 111320.0;
     const double north = (a[0] - b[0]) * metresPerDegree;
     const double east = (a[1] - b[1]) * metresPerDegree * std::cos(Radians(a[0]));
     return std::hypot(north, east, a[2] - b[2]);
 }
 
-double Separation3(const Point3& a, const Point3& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+double Separation3(const Point3& a, const Point3& b)
+{
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
 
-TEST(SampleModel, NamesItsSystemsAndAxes) {
+TEST(SampleModel, NamesItsSystemsAndAxes)
+{
     const Model model = Sample(Stereo70ModelText, 1);
     EXPECT_EQ(model.name, "ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H)");
     EXPECT_EQ(model.first.name, "ETRS89");
@@ -41,7 +47,8 @@ TEST(SampleModel, NamesItsSystemsAndAxes) {
               "model 2 asked for, but the file holds 1 model");
 }
 
-TEST(SampleModel, ForwardThenReverseClosesOverRomania) {
+TEST(SampleModel, ForwardThenReverseClosesOverRomania)
+{
     const Model model = Sample(Stereo70ModelText, 1);
     double worst = 0;
     for (double lat = 43.5; lat <= 48.5; lat += 0.25)
@@ -57,7 +64,8 @@ TEST(SampleModel, ForwardThenReverseClosesOverRomania) {
     EXPECT_LT(worst, 1e-6);  // metres; the limit of use is a millimetre
 }
 
-TEST(SampleModel, ReverseThenForwardClosesOverTheGrid) {
+TEST(SampleModel, ReverseThenForwardClosesOverTheGrid)
+{
     const Model model = Sample(Stereo70ModelText, 1);
     double worst = 0;
     for (double north = 250000.0; north <= 800000.0; north += 25000.0)
@@ -74,7 +82,8 @@ TEST(SampleModel, ReverseThenForwardClosesOverTheGrid) {
 
 // PROJ's own test of EPSG:15994 (test/unit/gie_self_tests.cpp): Pulkovo 1942(58)
 // 45 N 25 E, h 0, is ETRS89 44.999701238 N, 24.998474948 E.
-TEST(SampleModels, DatumChangeAgreesWithAnIndependentImplementationOfTheSameParameters) {
+TEST(SampleModels, DatumChangeAgreesWithAnIndependentImplementationOfTheSameParameters)
+{
     const Model model = Sample(SampleModelsText, 3);
     const std::optional<Point3> etrs89 = Reverse(model, {45.0, 25.0, 0.0});
     ASSERT_TRUE(etrs89);
@@ -82,7 +91,8 @@ TEST(SampleModels, DatumChangeAgreesWithAnIndependentImplementationOfTheSamePara
     EXPECT_NEAR((*etrs89)[1], 24.998474948, 0.5e-9);
 }
 
-TEST(SampleModels, StereoOriginIsAtTheFalseCoordinates) {
+TEST(SampleModels, StereoOriginIsAtTheFalseCoordinates)
+{
     const std::optional<Point3> etrs89 = Reverse(Sample(SampleModelsText, 3), {46.0, 25.0, 0.0});
     ASSERT_TRUE(etrs89);
     const std::optional<Point3> grid = Forward(Sample(SampleModelsText, 1), *etrs89);
@@ -92,7 +102,8 @@ TEST(SampleModels, StereoOriginIsAtTheFalseCoordinates) {
     EXPECT_NEAR((*grid)[2], 0.0, 1e-6);
 }
 
-TEST(SampleModels, FirstModelIsTheSingleSampleModel) {
+TEST(SampleModels, FirstModelIsTheSingleSampleModel)
+{
     const Model single = Sample(Stereo70ModelText, 1);
     const Model first = Sample(SampleModelsText, 1);
     EXPECT_EQ(first.name, single.name);
@@ -104,7 +115,8 @@ TEST(SampleModels, FirstModelIsTheSingleSampleModel) {
     }
 }
 
-TEST(SampleModels, RdNewModelGivesTheGuidanceNoteFigures) {
+TEST(SampleModels, RdNewModelGivesTheGuidanceNoteFigures)
+{
     // The guide's example has 1/f = 299.15281 where the file names EPSG's Bessel 1841
     // (299.1528128); the two differ by far less than the printed millimetre.
     const Model model = Sample(SampleModelsText, 2);
@@ -120,16 +132,17 @@ TEST(SampleModels, RdNewModelGivesTheGuidanceNoteFigures) {
     EXPECT_NEAR((*back)[1], 6.0, 0.0005 / 3600);
 }
 
-TEST(SampleModel, PointsThatCannotBeConvertedGiveNothing) {
+TEST(SampleModel, PointsThatCannotBeConvertedGiveNothing)
+{
     const Model model = Sample(Stereo70ModelText, 1);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Point3& point : {Point3{nan, 25, 0}, Point3{45, inf, 0}, Point3{45, 25, -inf}, Point3{90.5, 25, 0},
-                                Point3{-46, -155, 0}})
+    for (const Point3& point :
+         {Point3{nan, 25, 0}, Point3{45, inf, 0}, Point3{45, 25, -inf}, Point3{90.5, 25, 0}, Point3{-46, -155, 0}})
         EXPECT_FALSE(Forward(model, point)) << point[0] << " " << point[1] << " " << point[2];
     for (const Point3& point : {Point3{nan, 500000, 0}, Point3{5.0e7, 500000, 0}, Point3{500000, -3.0e7, 0}})
         EXPECT_FALSE(Reverse(model, point)) << point[0] << " " << point[1];
 }
 
-} // namespace
-} // namespace velquor
+}  // namespace
+}  // namespace velquor

@@ -10,31 +10,32 @@ namespace {
 
 // A valid model, one keyword a line; the numbers in the comments are the lines.
 const std::vector<std::string> Base = {
-    "model Test",                                  // 1
-    "first A",                                     // 2
-    "ellipsoid GRS80",                             // 3
-    "coordinates geographic",                      // 4
-    "second B",                                    // 5
-    "ellipsoid Krassowsky 1940",                   // 6
-    "coordinates oblique-stereographic",           // 7
-    "lat0 46",                                     // 8
-    "lon0 25",                                     // 9
-    "k0 0.99975",                                  // 10
-    "fe 500000",                                   // 11
-    "fn 400000",                                   // 12
-    "order E N",                                   // 13
-    "helmert second-to-first coordinate-frame",    // 14
-    "tx 2.3287",                                   // 15
-    "ty -147.0425",                                // 16
-    "tz -92.0802",                                 // 17
-    "rx 0.3092483",                                // 18
-    "ry -0.32482185",                              // 19
-    "rz -0.49729934",                              // 20
-    "ds 5.68906266",                               // 21
+    "model Test",                                // 1
+    "first A",                                   // 2
+    "ellipsoid GRS80",                           // 3
+    "coordinates geographic",                    // 4
+    "second B",                                  // 5
+    "ellipsoid Krassowsky 1940",                 // 6
+    "coordinates oblique-stereographic",         // 7
+    "lat0 46",                                   // 8
+    "lon0 25",                                   // 9
+    "k0 0.99975",                                // 10
+    "fe 500000",                                 // 11
+    "fn 400000",                                 // 12
+    "order E N",                                 // 13
+    "helmert second-to-first coordinate-frame",  // 14
+    "tx 2.3287",                                 // 15
+    "ty -147.0425",                              // 16
+    "tz -92.0802",                               // 17
+    "rx 0.3092483",                              // 18
+    "ry -0.32482185",                            // 19
+    "rz -0.49729934",                            // 20
+    "ds 5.68906266",                             // 21
 };
 
 // The base text with its line `line` replaced (by nothing, when `replacement` is null).
-std::string Edited(int line, const char* replacement) {
+std::string Edited(int line, const char* replacement)
+{
     std::string text;
     for (int k = 1; k <= static_cast<int>(Base.size()); ++k) {
         if (k != line)
@@ -45,14 +46,16 @@ std::string Edited(int line, const char* replacement) {
     return text;
 }
 
-Model Parsed(std::string_view text) {
+Model Parsed(std::string_view text)
+{
     auto parsed = SelectModel(text, 1);
     if (const auto* error = std::get_if<ModelError>(&parsed))
         ADD_FAILURE() << "line " << error->line << ": " << error->problem;
     return std::get<Model>(std::move(parsed));
 }
 
-TEST(ModelText, ReadsEveryPartOfAModel) {
+TEST(ModelText, ReadsEveryPartOfAModel)
+{
     const Model model = Parsed(Edited(0, nullptr));
     EXPECT_EQ(model.name, "Test");
     EXPECT_EQ(model.first.name, "A");
@@ -79,14 +82,16 @@ TEST(ModelText, ReadsEveryPartOfAModel) {
     EXPECT_EQ(model.helmert.ds, 5.68906266);
 }
 
-TEST(ModelText, PositionVectorParametersAndTheOtherDirectionAreKeptAsWritten) {
+TEST(ModelText, PositionVectorParametersAndTheOtherDirectionAreKeptAsWritten)
+{
     const Model model = Parsed(Edited(14, "helmert first-to-second position-vector"));
     EXPECT_EQ(model.direction, HelmertDirection::FirstToSecond);
     EXPECT_EQ(model.helmert.rx, 0.3092483);
     EXPECT_EQ(model.helmert.rz, -0.49729934);
 }
 
-TEST(ModelText, CommentsBlankLinesLineEndsAndIndentationDoNotMatter) {
+TEST(ModelText, CommentsBlankLinesLineEndsAndIndentationDoNotMatter)
+{
     std::string text = "\xEF\xBB\xBF# a model file\r\n\r\n";
     for (const std::string& line : Base)
         text += "\t  " + line + " \r\n   # between\r\n\r\n";
@@ -100,7 +105,8 @@ TEST(ModelText, CommentsBlankLinesLineEndsAndIndentationDoNotMatter) {
     EXPECT_EQ(Forward(model, point), Forward(plain, point));
 }
 
-TEST(ModelText, HelmertNoneIsNoDatumChange) {
+TEST(ModelText, HelmertNoneIsNoDatumChange)
+{
     std::string text = "model Test\nfirst A\nellipsoid Krassowsky 1940\n";
     for (int k = 4; k <= 13; ++k)
         text += Base[k - 1] + "\n";
@@ -117,7 +123,8 @@ TEST(ModelText, HelmertNoneIsNoDatumChange) {
     EXPECT_EQ(model.helmert.ds, 0.0);
 }
 
-TEST(ModelText, SeveralModelsKeepTheirOrderAndAnIndexPicksOne) {
+TEST(ModelText, SeveralModelsKeepTheirOrderAndAnIndexPicksOne)
+{
     std::string text;
     for (const char* name : {"One", "Two", "Three"})
         text += "model " + std::string(name) + "\n" + Edited(1, nullptr) + "\n";
@@ -146,7 +153,8 @@ TEST(ModelText, SeveralModelsKeepTheirOrderAndAnIndexPicksOne) {
     }
 }
 
-TEST(ModelText, ReportsEachProblemWithItsLine) {
+TEST(ModelText, ReportsEachProblemWithItsLine)
+{
     struct Case {
         int editLine;
         const char* replacement;  // null: the line is left out
@@ -203,7 +211,8 @@ TEST(ModelText, ReportsEachProblemWithItsLine) {
     }
 }
 
-TEST(ModelText, ReportsProblemsOfWholeModelsAndFiles) {
+TEST(ModelText, ReportsProblemsOfWholeModelsAndFiles)
+{
     struct Case {
         std::string text;
         int line;
@@ -232,5 +241,5 @@ TEST(ModelText, ReportsProblemsOfWholeModelsAndFiles) {
     }
 }
 
-} // namespace
-} // namespace velquor
+}  // namespace
+}  // namespace velquor

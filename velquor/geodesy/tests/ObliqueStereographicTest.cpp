@@ -8,20 +8,26 @@
 namespace velquor {
 namespace {
 
-double Dms(double degrees, double minutes, double seconds) { return degrees + minutes / 60.0 + seconds / 3600.0; }
+double Dms(double degrees, double minutes, double seconds)
+{
+    return degrees + minutes / 60.0 + seconds / 3600.0;
+}
 
 // IOGP Guidance Note 7-2, oblique stereographic (EPSG method 9809), worked example for
 // Amersfoort / RD New. The guide's ellipsoid is Bessel 1841 with 1/f = 299.15281.
-ObliqueStereographic RdNew() {
+ObliqueStereographic RdNew()
+{
     const Ellipsoid bessel{"Bessel 1841", 6377397.155, 299.15281};
     return ObliqueStereographic(bessel, {Dms(52, 9, 22.178), Dms(5, 23, 15.500), 0.9999079, 155000.0, 463000.0});
 }
 
-ObliqueStereographic Stereo70() {
+ObliqueStereographic Stereo70()
+{
     return ObliqueStereographic(*FindEllipsoid("Krassowsky 1940"), {46.0, 25.0, 0.99975, 500000.0, 500000.0});
 }
 
-TEST(ObliqueStereographic, GuidanceNoteConformalSphere) {
+TEST(ObliqueStereographic, GuidanceNoteConformalSphere)
+{
     // The guide prints R = 6382644.571 m, n = 1.000475857 and chi0 = 0.909684757 rad.
     const ObliqueStereographic map = RdNew();
     EXPECT_NEAR(map.SphereRadius(), 6382644.571, 0.0005);
@@ -29,7 +35,8 @@ TEST(ObliqueStereographic, GuidanceNoteConformalSphere) {
     EXPECT_NEAR(map.OriginConformalLatitude(), 0.909684757, 0.5e-9);
 }
 
-TEST(ObliqueStereographic, GuidanceNoteForwardExample) {
+TEST(ObliqueStereographic, GuidanceNoteForwardExample)
+{
     // 53 N 6 E is E 196105.283 m, N 557057.739 m.
     const std::optional<GridPoint> grid = RdNew().Project({53.0, 6.0});
     ASSERT_TRUE(grid);
@@ -37,7 +44,8 @@ TEST(ObliqueStereographic, GuidanceNoteForwardExample) {
     EXPECT_NEAR(grid->north, 557057.739, 0.0005);
 }
 
-TEST(ObliqueStereographic, GuidanceNoteReverseExample) {
+TEST(ObliqueStereographic, GuidanceNoteReverseExample)
+{
     // E 196105.283 m, N 557057.739 m give back 53 00 00.000 N, 6 00 00.000 E.
     const std::optional<GeographicPoint> point = RdNew().Unproject({196105.283, 557057.739});
     ASSERT_TRUE(point);
@@ -45,7 +53,8 @@ TEST(ObliqueStereographic, GuidanceNoteReverseExample) {
     EXPECT_NEAR(point->lon, 6.0, 0.0005 / 3600);
 }
 
-TEST(ObliqueStereographic, OriginLiesAtTheFalseCoordinates) {
+TEST(ObliqueStereographic, OriginLiesAtTheFalseCoordinates)
+{
     const std::optional<GridPoint> origin = Stereo70().Project({46.0, 25.0});
     ASSERT_TRUE(origin);
     EXPECT_NEAR(origin->east, 500000.0, 1e-8);
@@ -56,7 +65,8 @@ TEST(ObliqueStereographic, OriginLiesAtTheFalseCoordinates) {
     EXPECT_NEAR(back->lon, 25.0, 1e-12);
 }
 
-TEST(ObliqueStereographic, RoundTripIsExactOverTheWholeHemisphere) {
+TEST(ObliqueStereographic, RoundTripIsExactOverTheWholeHemisphere)
+{
     const ObliqueStereographic map = Stereo70();
     double worst = 0;  // degrees
     int projected = 0;
@@ -74,7 +84,8 @@ TEST(ObliqueStereographic, RoundTripIsExactOverTheWholeHemisphere) {
     EXPECT_LT(worst, 1e-10);     // ten micrometres
 }
 
-TEST(ObliqueStereographic, PoleWithinTheHemisphereIsMapped) {
+TEST(ObliqueStereographic, PoleWithinTheHemisphereIsMapped)
+{
     const ObliqueStereographic map = Stereo70();
     const std::optional<GridPoint> pole = map.Project({90.0, 0.0});
     ASSERT_TRUE(pole);
@@ -84,7 +95,8 @@ TEST(ObliqueStereographic, PoleWithinTheHemisphereIsMapped) {
     EXPECT_NEAR(back->lat, 90.0, 1e-9);
 }
 
-TEST(ObliqueStereographic, PointsBeyondTheHemisphereAreRefused) {
+TEST(ObliqueStereographic, PointsBeyondTheHemisphereAreRefused)
+{
     const ObliqueStereographic map = Stereo70();
     EXPECT_FALSE(map.Project({-46.0, -155.0}));  // the antipode of the origin
     EXPECT_FALSE(map.Project({0.0, 130.0}));
@@ -95,5 +107,5 @@ TEST(ObliqueStereographic, PointsBeyondTheHemisphereAreRefused) {
     EXPECT_TRUE(map.Unproject({500000.0 + 0.99 * edge, 500000.0}));
 }
 
-} // namespace
-} // namespace velquor
+}  // namespace
+}  // namespace velquor
