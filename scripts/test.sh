@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+echo "== Code format =="
+scripts/check-format.sh
+
 jobs=$(nproc)
 for preset in native fuzz x86_64 i686; do
     cmake --preset "$preset" >/dev/null
