@@ -1,5 +1,7 @@
 #include "ConverterNotice.h"
 
+#include "job/DecimalText.h"
+
 #include <cstring>
 
 std::int32_t NoticeNumber(std::uintptr_t data)
@@ -36,12 +38,7 @@ NoticeAction DecodeNotice(std::int32_t number, std::wstring_view text, std::stri
 
 std::wstring ErrorMessage(std::int32_t number, std::wstring_view text)
 {
-    // Widened from std::to_string: std::to_wstring goes through the C runtime's wide printf,
-    // which would add its formatting code to the executable.
-    std::string digits = std::to_string(number);
-    std::wstring message = L"ERROR (";
-    message.append(digits.begin(), digits.end());
-    message += L"): ";
+    std::wstring message = L"ERROR (" + DecimalText(number) + L"): ";
     message += text;
     return message;
 }

@@ -1,5 +1,7 @@
 #include "ConverterRequest.h"
 
+#include "job/DecimalText.h"
+
 #include <span>
 
 namespace {
@@ -18,7 +20,7 @@ enum class Arg {
     WindowHandle,
 };
 
-using Member = std::string JobFields::*;
+using Member = std::wstring JobFields::*;
 
 struct Recipe {
     std::span<const Member> required;  // in the order they are tested
@@ -47,21 +49,21 @@ Recipe RecipeFor(RequestKind kind)
     return {ToEarthNeeds, ToEarthArgs};
 }
 
-std::string ArgumentText(Arg arg, const JobFields& fields, std::uintptr_t window)
+std::wstring ArgumentText(Arg arg, const JobFields& fields, std::uintptr_t window)
 {
     switch (arg) {
     case Arg::SlashF:
-        return "/F";
+        return L"/F";
     case Arg::SlashD:
-        return "/D";
+        return L"/D";
     case Arg::LetterF:
-        return "F";
+        return L"F";
     case Arg::ModelFile:
         return fields.ModelFile;
     case Arg::ModelIndex:
-        return std::to_string(fields.ModelIndex);
+        return DecimalText(fields.ModelIndex);
     case Arg::ReversedLetter:
-        return fields.UseReversed ? "T" : "F";
+        return fields.UseReversed ? L"T" : L"F";
     case Arg::CoordInput:
         return fields.CoordInput;
     case Arg::CoordOutput:
@@ -74,12 +76,12 @@ std::string ArgumentText(Arg arg, const JobFields& fields, std::uintptr_t window
         break;
     }
     // Window handles carry 32 significant bits, written unsigned.
-    return std::to_string(static_cast<std::uint32_t>(window));
+    return DecimalText(static_cast<std::uint32_t>(window));
 }
 
 }  // namespace
 
-const std::string* FirstEmptyMember(RequestKind kind, const JobFields& fields)
+const std::wstring* FirstEmptyMember(RequestKind kind, const JobFields& fields)
 {
     for (Member member : RecipeFor(kind).required)
         if ((fields.*member).empty())
@@ -95,22 +97,22 @@ ConverterRequest MakeRequest(RequestKind kind, const JobFields& fields, std::uin
     return request;
 }
 
-std::string QuoteArgument(std::string_view text)
+std::wstring QuoteArgument(std::wstring_view text)
 {
-    std::string quoted;
+    std::wstring quoted;
     quoted.reserve(text.size() + 2);
-    quoted += '"';
+    quoted += L'"';
     quoted += text;
-    quoted += '"';
+    quoted += L'"';
     return quoted;
 }
 
-std::string BuildCommandLine(RequestKind kind, const JobFields& fields, std::uintptr_t window)
+std::wstring BuildCommandLine(RequestKind kind, const JobFields& fields, std::uintptr_t window)
 {
-    std::string line;
-    for (const std::string& argument : MakeRequest(kind, fields, window).arguments) {
+    std::wstring line;
+    for (const std::wstring& argument : MakeRequest(kind, fields, window).arguments) {
         if (!line.empty())
-            line += ' ';
+            line += L' ';
         line += QuoteArgument(argument);
     }
     return line;

@@ -12,16 +12,17 @@ enum class RequestKind { ConvertFile, EntitiesToKmz, EntitiesToEarth };
 // One start of the converter, built afresh on each click.
 struct ConverterRequest {
     RequestKind kind;
-    std::vector<std::string> arguments;
+    std::vector<std::wstring> arguments;
     std::uintptr_t ownerWindow;
 };
 
 // The first member the request needs that is empty, or nullptr when none is.
-const std::string* FirstEmptyMember(RequestKind kind, const JobFields& fields);
+const std::wstring* FirstEmptyMember(RequestKind kind, const JobFields& fields);
 
 ConverterRequest MakeRequest(RequestKind kind, const JobFields& fields, std::uintptr_t window);
 
-std::string QuoteArgument(std::string_view text);
+std::wstring QuoteArgument(std::wstring_view text);
 
-// The arguments, each quoted, separated by single spaces.
-std::string BuildCommandLine(RequestKind kind, const JobFields& fields, std::uintptr_t window);
+// The arguments, each quoted, separated by single spaces: the parameter text the converter is
+// started with, passed to the shell as it stands.
+std::wstring BuildCommandLine(RequestKind kind, const JobFields& fields, std::uintptr_t window);

@@ -12,6 +12,7 @@
 // PATH, then its App Paths registration for the user and for the machine.
 std::optional<std::wstring> FindConverter();
 
-// Starts the converter with the parameter text; false when there is no converter to start.
+// Starts the converter with the parameter text, as it stands; false when there is no converter
+// to start.
 // The shell's answer is not examined.
-bool LaunchConverter(HWND owner, const std::string& parameters);
+bool LaunchConverter(HWND owner, const std::wstring& parameters);

@@ -1,7 +1,6 @@
 #include "Launch.h"
 
 #include "ConverterLookup.h"
-#include "job/AnsiText.h"
 
 #include <shellapi.h>
 
@@ -77,7 +76,7 @@ std::optional<std::wstring> FindConverter()
     return std::nullopt;
 }
 
-bool LaunchConverter(HWND owner, const std::string& parameters)
+bool LaunchConverter(HWND owner, const std::wstring& parameters)
 {
     std::optional<std::wstring> converter = FindConverter();
     if (!converter)
@@ -87,6 +86,6 @@ bool LaunchConverter(HWND owner, const std::string& parameters)
         reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"shell32.dll"), "ShellExecuteW")));
     if (!shellExecute)
         throw std::runtime_error("shell32.dll could not be loaded");
-    shellExecute(owner, L"open", converter->c_str(), AnsiToWide(parameters).c_str(), nullptr, SW_SHOWNORMAL);
+    shellExecute(owner, L"open", converter->c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
     return true;
 }

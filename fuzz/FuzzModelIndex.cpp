@@ -1,5 +1,7 @@
 // Properties: a text that reads as a number reads the same when written back in decimal;
 // stepping and pinning always give a decimal text inside 1 to 100.
+#include "FuzzText.h"
+#include "job/DecimalText.h"
 #include "job/ModelIndex.h"
 
 #include <cstdlib>
@@ -7,10 +9,10 @@
 
 namespace {
 
-void CheckInRange(const std::string& shown)
+void CheckInRange(const std::wstring& shown)
 {
     std::optional<std::int32_t> value = ParseModelIndex(shown);
-    if (!value || *value < ModelIndexMin || *value > ModelIndexMax || std::to_string(*value) != shown)
+    if (!value || *value < ModelIndexMin || *value > ModelIndexMax || DecimalText(*value) != shown)
         std::abort();
 }
 
@@ -18,15 +20,15 @@ void CheckInRange(const std::string& shown)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
-    std::string text(reinterpret_cast<const char*>(data), size);
+    std::wstring text = Utf16Units(data, size);
     std::optional<std::int32_t> value = ParseModelIndex(text);
     if (ReadModelIndex(text) != value.value_or(ModelIndexMin))
         std::abort();
-    if (value && ParseModelIndex(std::to_string(*value)) != value)
+    if (value && ParseModelIndex(DecimalText(*value)) != value)
         std::abort();
     CheckInRange(StepModelIndex(text, +1));
     CheckInRange(StepModelIndex(text, -1));
-    std::optional<std::string> pinned = PinnedModelIndex(text);
+    std::optional<std::wstring> pinned = PinnedModelIndex(text);
     if (pinned)
         CheckInRange(*pinned);
     bool outside = value && (*value < ModelIndexMin || *value > ModelIndexMax);

@@ -1,6 +1,6 @@
-// Properties, with a single-byte and a double-byte lead-byte table: a path starts with its
-// directory part and ends with its name; the extension ends the name; ReplaceExtension
-// replaces just that extension and never loses the directory part.
+// Properties: a path starts with its directory part and ends with its name; the extension ends
+// the name; ReplaceExtension replaces just that extension and never loses the directory part.
+#include "FuzzText.h"
 #include "job/PathText.h"
 
 #include <cstdlib>
@@ -8,11 +8,11 @@
 
 namespace {
 
-bool StartsWith(const std::string& s, const std::string& prefix)
+bool StartsWith(const std::wstring& s, const std::wstring& prefix)
 {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
-bool EndsWith(const std::string& s, const std::string& suffix)
+bool EndsWith(const std::wstring& s, const std::wstring& suffix)
 {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -21,29 +21,22 @@ bool EndsWith(const std::string& s, const std::string& suffix)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
-    LeadBytes lead;
-    if (data[0] & 1) {
-        lead.AddRange(0x81, 0x9F);
-        lead.AddRange(0xE0, 0xFC);
-    }
-    std::string p(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::wstring p = Utf16Units(data, size);
 
-    std::string directory = DirectoryPart(p, lead);
-    std::string name = NamePart(p, lead);
-    std::string extension = ExtensionPart(p, lead);
+    std::wstring directory = DirectoryPart(p);
+    std::wstring name = NamePart(p);
+    std::wstring extension = ExtensionPart(p);
     if (!StartsWith(p, directory) || !EndsWith(p, name) || !EndsWith(name, extension))
         std::abort();
-    if (!extension.empty() && extension[0] != '.')
+    if (!extension.empty() && extension[0] != L'.')
         std::abort();
-    std::string replaced = ReplaceExtension(p, ".kmz", lead);
-    if (replaced != p.substr(0, p.size() - extension.size()) + ".kmz")
+    std::wstring replaced = ReplaceExtension(p, L".kmz");
+    if (replaced != p.substr(0, p.size() - extension.size()) + L".kmz")
         std::abort();
-    if (DirectoryPart(replaced, lead) != directory)
+    if (DirectoryPart(replaced) != directory)
         std::abort();
-    std::string derived = DeriveCoordOutput(p, lead);
-    if (!EndsWith(derived, ".csv") || DirectoryPart(derived, lead) != directory)
+    std::wstring derived = DeriveCoordOutput(p);
+    if (!EndsWith(derived, L".csv") || DirectoryPart(derived) != directory)
         std::abort();
     return 0;
 }

@@ -37,25 +37,3 @@ std::string WideToUtf8(std::wstring_view text)
 {
     return Narrowed(CP_UTF8, text);
 }
-
-LeadBytes AnsiLeadBytes()
-{
-    LeadBytes lead;
-    CPINFO info{};
-    if (!GetCPInfo(CP_THREAD_ACP, &info))
-        return lead;
-    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
-        lead.AddRange(info.LeadByte[i], info.LeadByte[i + 1]);
-    return lead;
-}
-
-std::optional<std::string> ExpandPath(const std::string& path)
-{
-    char buffer[MAX_PATH];
-    SetLastError(ERROR_SUCCESS);
-    DWORD reported = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
-    // Windows reports the size a too long result needs; Wine fails with this error instead.
-    if (reported == 0 && GetLastError() == ERROR_FILENAME_EXCED_RANGE)
-        return std::nullopt;
-    return ExpandedFromBuffer(reported, buffer, MAX_PATH);
-}

@@ -1,28 +1,27 @@
 #include "Job.h"
 
-const DialogSettings ModelDialog{"All model files (*.mtr, *.mtrs)|*.mtr;*.mtrs|Model file "
-                                 "(*.mtr)|*.mtr|Models file (*.mtrs)|*.mtrs",
-                                 "mtr"};
+const DialogSettings ModelDialog{
+    L"All model files (*.mtr, *.mtrs)|*.mtr;*.mtrs|Model file (*.mtr)|*.mtr|Models file (*.mtrs)|*.mtrs", L"mtr"};
 const DialogSettings CoordinatesDialog{
-    "All coordinates file (*.txt, *.coo, *.csv, *.xyz, *.geo)|*.txt;*.coo;*.csv;*.xyz;*.geo", ""};
+    L"All coordinates file (*.txt, *.coo, *.csv, *.xyz, *.geo)|*.txt;*.coo;*.csv;*.xyz;*.geo", L""};
 
 namespace {
 
-void Expand(std::string& member, const PathExpander& expand)
+void Expand(std::wstring& member, const PathExpander& expand)
 {
-    if (std::optional<std::string> absolute = expand(member))
+    if (std::optional<std::wstring> absolute = expand(member))
         member = *absolute;
 }
 
 }  // namespace
 
-void NormaliseAtStartUp(JobFields& fields, const PathExpander& expand, const LeadBytes& lead)
+void NormaliseAtStartUp(JobFields& fields, const PathExpander& expand)
 {
     Expand(fields.ModelFile, expand);
     Expand(fields.CoordInput, expand);
-    fields.CoordOutput = ReplaceExtension(fields.CoordInput, ".csv", lead);
+    fields.CoordOutput = ReplaceExtension(fields.CoordInput, L".csv");
     Expand(fields.EntitiesInput, expand);
-    fields.EntitiesOutput = ReplaceExtension(fields.EntitiesInput, ".kmz", lead);
+    fields.EntitiesOutput = ReplaceExtension(fields.EntitiesInput, L".kmz");
 }
 
 const DialogSettings& DialogFor(Picker picker)
@@ -30,7 +29,7 @@ const DialogSettings& DialogFor(Picker picker)
     return picker == Picker::ModelFile ? ModelDialog : CoordinatesDialog;
 }
 
-std::string& MemberFor(Picker picker, JobFields& fields)
+std::wstring& MemberFor(Picker picker, JobFields& fields)
 {
     switch (picker) {
     case Picker::ModelFile:
@@ -43,21 +42,21 @@ std::string& MemberFor(Picker picker, JobFields& fields)
     return fields.EntitiesInput;
 }
 
-PickerStart PickerStartFor(std::string_view member, const LeadBytes& lead)
+PickerStart PickerStartFor(std::wstring_view member)
 {
-    PickerStart start{DirectoryPart(member, lead), NamePart(member, lead)};
+    PickerStart start{DirectoryPart(member), NamePart(member)};
     // The dialog drops one trailing "\" from the initial directory unless a ":" stands before it.
-    std::string& dir = start.directory;
-    if (dir.size() >= 2 && dir.back() == '\\' && !IsTrailByte(dir, dir.size() - 1, lead) && dir[dir.size() - 2] != ':')
+    std::wstring& dir = start.directory;
+    if (dir.size() >= 2 && dir.back() == L'\\' && dir[dir.size() - 2] != L':')
         dir.pop_back();
     return start;
 }
 
-void ApplyPick(Picker picker, JobFields& fields, const std::string& chosen, const LeadBytes& lead)
+void ApplyPick(Picker picker, JobFields& fields, const std::wstring& chosen)
 {
     MemberFor(picker, fields) = chosen;
     if (picker == Picker::CoordInput)
-        fields.CoordOutput = DeriveCoordOutput(chosen, lead);
+        fields.CoordOutput = DeriveCoordOutput(chosen);
     else if (picker == Picker::EntitiesInput)
-        fields.EntitiesOutput = ReplaceExtension(chosen, ".kmz", lead);
+        fields.EntitiesOutput = ReplaceExtension(chosen, L".kmz");
 }

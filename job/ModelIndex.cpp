@@ -1,16 +1,18 @@
 #include "ModelIndex.h"
 
+#include "DecimalText.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-int DigitValue(char c, int base)
+int DigitValue(wchar_t c, int base)
 {
-    int value = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : base;
+    int value = c >= L'0' && c <= L'9'   ? c - L'0'
+                : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                         : base;
     return value < base ? value : -1;
 }
 
@@ -21,19 +23,19 @@ std::int32_t Pinned(std::int64_t value)
 
 }  // namespace
 
-std::optional<std::int32_t> ParseModelIndex(std::string_view text)
+std::optional<std::int32_t> ParseModelIndex(std::wstring_view text)
 {
-    std::size_t i = text.find_first_not_of(' ');
-    if (i == std::string_view::npos)
+    std::size_t i = text.find_first_not_of(L' ');
+    if (i == std::wstring_view::npos)
         return std::nullopt;
-    bool negative = text[i] == '-';
-    if (text[i] == '+' || text[i] == '-')
+    bool negative = text[i] == L'-';
+    if (text[i] == L'+' || text[i] == L'-')
         ++i;
     int base = 10;
-    if (text.substr(i, 1) == "$" || text.substr(i, 1) == "x" || text.substr(i, 1) == "X") {
+    if (text.substr(i, 1) == L"$" || text.substr(i, 1) == L"x" || text.substr(i, 1) == L"X") {
         base = 16;
         i += 1;
-    } else if (text.substr(i, 2) == "0x" || text.substr(i, 2) == "0X") {
+    } else if (text.substr(i, 2) == L"0x" || text.substr(i, 2) == L"0X") {
         base = 16;
         i += 2;
     }
@@ -56,29 +58,29 @@ std::optional<std::int32_t> ParseModelIndex(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t ReadModelIndex(std::string_view text)
+std::int32_t ReadModelIndex(std::wstring_view text)
 {
     return ParseModelIndex(text).value_or(ModelIndexMin);
 }
 
-std::optional<std::string> PinnedModelIndex(std::string_view text)
+std::optional<std::wstring> PinnedModelIndex(std::wstring_view text)
 {
     std::optional<std::int32_t> value = ParseModelIndex(text);
     if (!value || Pinned(*value) == *value)
         return std::nullopt;
-    return std::to_string(Pinned(*value));
+    return DecimalText(Pinned(*value));
 }
 
-std::string StepModelIndex(std::string_view text, int delta)
+std::wstring StepModelIndex(std::wstring_view text, int delta)
 {
-    return std::to_string(Pinned(std::int64_t{ReadModelIndex(text)} + delta));
+    return DecimalText(Pinned(std::int64_t{ReadModelIndex(text)} + delta));
 }
 
-KeyDecision DecideModelIndexKey(char key, char decimalSeparator)
+KeyDecision DecideModelIndexKey(wchar_t key, wchar_t decimalSeparator)
 {
-    if (key == '\r')
+    if (key == L'\r')
         return KeyDecision::Swallow;
-    unsigned char byte = static_cast<unsigned char>(key);
-    bool accepted = (key >= '0' && key <= '9') || key == '+' || key == '-' || key == decimalSeparator || byte < 32;
+    bool accepted = (key >= L'0' && key <= L'9') || key == L'+' || key == L'-' || key == decimalSeparator ||
+                    static_cast<unsigned>(key) < 32;
     return accepted ? KeyDecision::Accept : KeyDecision::SwallowWithBeep;
 }

@@ -1,95 +1,62 @@
 #include "PathText.h"
 
-bool IsTrailByte(std::string_view p, std::size_t at, const LeadBytes& lead)
-{
-    std::size_t run = 0;
-    while (run < at && lead(static_cast<unsigned char>(p[at - run - 1])))
-        ++run;
-    return run % 2 == 1;
-}
-
 namespace {
 
-// The position of the last byte of `p` that is one of `delimiters` and no trail byte,
-// or npos.
-std::size_t LastDelimiter(std::string_view p, std::string_view delimiters, const LeadBytes& lead)
-{
-    std::size_t i = p.size();
-    while (i > 0) {
-        --i;
-        if (delimiters.find(p[i]) == std::string_view::npos)
-            continue;
-        if (!IsTrailByte(p, i, lead))
-            return i;
-        // Go on before the character's lead byte.
-        if (i == 0)
-            break;
-        --i;
-    }
-    return std::string_view::npos;
-}
+constexpr std::wstring_view ExtensionDelimiters = L".\\:";
+constexpr std::wstring_view PathDelimiters = L"\\:";
 
-constexpr std::string_view ExtensionDelimiters = ".\\:";
-constexpr std::string_view PathDelimiters = "\\:";
+bool IsPathDelimiter(wchar_t c)
+{
+    return PathDelimiters.find(c) != std::wstring_view::npos;
+}
 
 }  // namespace
 
-void LeadBytes::AddRange(unsigned char first, unsigned char last)
+std::wstring ReplaceExtension(std::wstring_view p, std::wstring_view ext)
 {
-    for (unsigned byte = first; byte <= last; ++byte)
-        lead_[byte] = true;
-}
-
-std::string ReplaceExtension(std::string_view p, std::string_view ext, const LeadBytes& lead)
-{
-    std::size_t i = LastDelimiter(p, ExtensionDelimiters, lead);
-    std::string result(p.substr(0, i != std::string_view::npos && p[i] == '.' ? i : p.size()));
+    std::size_t i = p.find_last_of(ExtensionDelimiters);
+    std::wstring result(p.substr(0, i != std::wstring_view::npos && p[i] == L'.' ? i : p.size()));
     result += ext;
     return result;
 }
 
-std::string ExtensionPart(std::string_view p, const LeadBytes& lead)
+std::wstring ExtensionPart(std::wstring_view p)
 {
-    std::size_t i = LastDelimiter(p, ExtensionDelimiters, lead);
-    if (i == std::string_view::npos || p[i] != '.')
+    std::size_t i = p.find_last_of(ExtensionDelimiters);
+    if (i == std::wstring_view::npos || p[i] != L'.')
         return {};
-    return std::string(p.substr(i));
+    return std::wstring(p.substr(i));
 }
 
-std::string NamePart(std::string_view p, const LeadBytes& lead)
+std::wstring NamePart(std::wstring_view p)
 {
-    std::size_t i = LastDelimiter(p, PathDelimiters, lead);
-    return std::string(i == std::string_view::npos ? p : p.substr(i + 1));
+    std::size_t i = p.find_last_of(PathDelimiters);
+    return std::wstring(i == std::wstring_view::npos ? p : p.substr(i + 1));
 }
 
-std::string DirectoryPart(std::string_view p, const LeadBytes& lead)
+std::wstring DirectoryPart(std::wstring_view p)
 {
-    std::size_t found = LastDelimiter(p, PathDelimiters, lead);
-    std::size_t i = found == std::string_view::npos ? 0 : found + 1;  // 1-based position
+    std::size_t found = p.find_last_of(PathDelimiters);
+    std::size_t i = found == std::wstring_view::npos ? 0 : found + 1;  // 1-based position
     // Drop the delimiter after a folder name, but keep the one of a root such as C:\ .
-    if (i > 1 && p[i - 1] == '\\') {
-        std::size_t before = i - 2;
-        bool delimiterBefore =
-            PathDelimiters.find(p[before]) != std::string_view::npos && !IsTrailByte(p, before, lead);
-        if (!delimiterBefore)
-            --i;
-    }
-    return std::string(p.substr(0, i));
+    if (i > 1 && p[i - 1] == L'\\' && !IsPathDelimiter(p[i - 2]))
+        --i;
+    return std::wstring(p.substr(0, i));
 }
 
-std::string DeriveCoordOutput(std::string_view p, const LeadBytes& lead)
+std::wstring DeriveCoordOutput(std::wstring_view p)
 {
-    std::string ext = ExtensionPart(p, lead);
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    std::wstring ext = ExtensionPart(p);
+    for (wchar_t& c : ext)
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
     // A CSV input is never proposed as its own output.
-    return ReplaceExtension(p, ext == ".CSV" ? " (1).csv" : ".csv", lead);
+    return ReplaceExtension(p, ext == L".CSV" ? L" (1).csv" : L".csv");
 }
 
-std::optional<std::string> ExpandedFromBuffer(unsigned long reported, const char* buffer, unsigned long capacity)
+std::optional<std::wstring> ExpandedFromBuffer(unsigned long reported, const wchar_t* buffer, unsigned long capacity)
 {
     if (reported >= capacity)
         return std::nullopt;
-    return std::string(buffer, reported);
+    return std::wstring(buffer, reported);
 }

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake make g++ googletest clang clang-format libclang-rt-14-dev zlib1g-dev libexpat1-dev libz-mingw-w64-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-    wine64 wine32:i386 fonts-wine xvfb x11-utils imagemagick
+    wine64 wine32:i386 fonts-wine xvfb x11-utils imagemagick locales
     msitools wixl
 )
 

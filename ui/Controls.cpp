@@ -6,13 +6,13 @@
 
 #include <commctrl.h>
 
-#include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
 namespace {
 
-const char* const BevelClass = "Bevel";
-const char* const SpinButtonsClass = "SpinButtons";
+const wchar_t* const BevelClass = L"Bevel";
+const wchar_t* const SpinButtonsClass = L"SpinButtons";
 
 // A labelled edit's label ends this many pixels above the edit.
 constexpr int LabelSpacing = 3;
@@ -24,30 +24,30 @@ constexpr UINT_PTR RepeatTimer = 1;
 WNDPROC EditProc = nullptr;
 bool ClickInEdit = false;
 
-HWND Create(HWND parent, int id, const char* windowClass, DWORD style, DWORD exStyle, const RECT& bounds,
-            const char* text, HFONT font)
+HWND Create(HWND parent, int id, const wchar_t* windowClass, DWORD style, DWORD exStyle, const RECT& bounds,
+            const wchar_t* text, HFONT font)
 {
     HWND window =
-        CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, bounds.left, bounds.top,
+        CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, bounds.left, bounds.top,
                         bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (!window)
         throw std::runtime_error("The window could not be created");
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return window;
 }
 
 HWND CreateEdit(HWND parent, int id, const RECT& bounds, DWORD style, HFONT font)
 {
-    HWND edit = Create(parent, id, "EDIT", WS_TABSTOP | ES_AUTOHSCROLL | style, WS_EX_CLIENTEDGE, bounds, "", font);
+    HWND edit = Create(parent, id, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | style, WS_EX_CLIENTEDGE, bounds, L"", font);
     // The paths have no length limit of their own.
-    SendMessageA(edit, EM_LIMITTEXT, 0, 0);
+    SendMessageW(edit, EM_LIMITTEXT, 0, 0);
     return edit;
 }
 
 void Subclass(HWND edit, WNDPROC proc)
 {
-    EditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+    EditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
 }
 
 // A click places the caret itself; entering the field any other way selects its whole text.
@@ -55,13 +55,13 @@ LRESULT EditDefault(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_LBUTTONDOWN) {
         ClickInEdit = true;
-        LRESULT result = CallWindowProcA(EditProc, edit, message, wParam, lParam);
+        LRESULT result = CallWindowProcW(EditProc, edit, message, wParam, lParam);
         ClickInEdit = false;
         return result;
     }
-    LRESULT result = CallWindowProcA(EditProc, edit, message, wParam, lParam);
+    LRESULT result = CallWindowProcW(EditProc, edit, message, wParam, lParam);
     if (message == WM_SETFOCUS && !ClickInEdit)
-        SendMessageA(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
     return result;
 }
 
@@ -98,10 +98,10 @@ LRESULT CALLBACK LabeledEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM 
     });
 }
 
-char DecimalSeparator()
+wchar_t DecimalSeparator()
 {
-    char separator[4] = ".";
-    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator);
+    wchar_t separator[4] = L".";
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 4);
     return separator[0];
 }
 
@@ -120,7 +120,7 @@ LRESULT CALLBACK SpinEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
             Step(edit, wParam == VK_UP ? 1 : -1);
             return 0;
         case WM_CHAR:
-            switch (DecideModelIndexKey(static_cast<char>(wParam), DecimalSeparator())) {
+            switch (DecideModelIndexKey(static_cast<wchar_t>(wParam), DecimalSeparator())) {
             case KeyDecision::Accept:
                 break;
             case KeyDecision::Swallow:
@@ -132,7 +132,7 @@ LRESULT CALLBACK SpinEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
             break;
         case WM_KILLFOCUS: {
             LRESULT result = EditDefault(edit, message, wParam, lParam);
-            if (std::optional<std::string> pinned = PinnedModelIndex(WindowText(edit)))
+            if (std::optional<std::wstring> pinned = PinnedModelIndex(WindowText(edit)))
                 SetText(edit, *pinned);
             return result;
         }
@@ -144,12 +144,12 @@ LRESULT CALLBACK SpinEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
 // The pressed spin button (+1 up, -1 down, 0 none) is kept in the window's user data.
 int PressedButton(HWND buttons)
 {
-    return static_cast<int>(GetWindowLongPtrA(buttons, GWLP_USERDATA));
+    return static_cast<int>(GetWindowLongPtrW(buttons, GWLP_USERDATA));
 }
 
 void SetPressedButton(HWND buttons, int delta)
 {
-    SetWindowLongPtrA(buttons, GWLP_USERDATA, delta);
+    SetWindowLongPtrW(buttons, GWLP_USERDATA, delta);
     InvalidateRect(buttons, nullptr, FALSE);
 }
 
@@ -194,7 +194,7 @@ LRESULT CALLBACK SpinButtonsProc(HWND buttons, UINT message, WPARAM wParam, LPAR
             SetPressedButton(buttons, 0);
             return 0;
         }
-        return DefWindowProcA(buttons, message, wParam, lParam);
+        return DefWindowProcW(buttons, message, wParam, lParam);
     });
 }
 
@@ -202,7 +202,7 @@ LRESULT CALLBACK SpinButtonsProc(HWND buttons, UINT message, WPARAM wParam, LPAR
 LRESULT CALLBACK BevelProc(HWND bevel, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_PAINT)
-        return DefWindowProcA(bevel, message, wParam, lParam);
+        return DefWindowProcW(bevel, message, wParam, lParam);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(bevel, &paint);
     RECT client;
@@ -216,33 +216,33 @@ LRESULT CALLBACK BevelProc(HWND bevel, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // The size of one line of text in the font, on the screen that the controls are shown on.
-SIZE TextSize(const char* text, HFONT font)
+SIZE TextSize(const wchar_t* text, HFONT font)
 {
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, font);
     SIZE size{};
-    GetTextExtentPoint32A(screen, text, static_cast<int>(std::strlen(text)), &size);
+    GetTextExtentPoint32W(screen, text, static_cast<int>(std::wcslen(text)), &size);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
     return size;
 }
 
 // Created at its measured size: resizing it afterwards costs a round of messages per label.
-HWND CreateMeasuredLabel(HWND parent, int id, POINT at, SIZE size, const char* text, HFONT font)
+HWND CreateMeasuredLabel(HWND parent, int id, POINT at, SIZE size, const wchar_t* text, HFONT font)
 {
-    return Create(parent, id, "STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0,
+    return Create(parent, id, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0,
                   RECT{at.x, at.y, at.x + size.cx, at.y + size.cy}, text, font);
 }
 
-void Register(const char* name, WNDPROC proc)
+void Register(const wchar_t* name, WNDPROC proc)
 {
-    WNDCLASSA windowClass{};
+    WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = proc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = name;
-    RegisterClassA(&windowClass);
+    RegisterClassW(&windowClass);
 }
 
 }  // namespace
@@ -255,12 +255,12 @@ void InitControls()
     Register(SpinButtonsClass, SpinButtonsProc);
 }
 
-HWND CreateLabel(HWND parent, int id, POINT at, const char* text, HFONT font)
+HWND CreateLabel(HWND parent, int id, POINT at, const wchar_t* text, HFONT font)
 {
     return CreateMeasuredLabel(parent, id, at, TextSize(text, font), text, font);
 }
 
-HWND CreateLabeledEdit(HWND parent, int id, const RECT& bounds, const char* label, HFONT font)
+HWND CreateLabeledEdit(HWND parent, int id, const RECT& bounds, const wchar_t* label, HFONT font)
 {
     // Created in its place, so that it need not move.
     SIZE size = TextSize(label, font);
@@ -277,32 +277,32 @@ HWND CreateSpinEdit(HWND parent, int id, const RECT& bounds, HFONT font)
     RECT client;
     GetClientRect(edit, &client);
     int width = GetSystemMetrics(SM_CXVSCROLL);
-    Create(edit, IdSpinButtons, SpinButtonsClass, 0, 0, RECT{client.right - width, 0, client.right, client.bottom}, "",
+    Create(edit, IdSpinButtons, SpinButtonsClass, 0, 0, RECT{client.right - width, 0, client.right, client.bottom}, L"",
            nullptr);
-    SendMessageA(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width));
+    SendMessageW(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width));
     Subclass(edit, SpinEditProc);
     return edit;
 }
 
-HWND CreateButton(HWND parent, int id, const RECT& bounds, const char* caption, bool wraps, HFONT font)
+HWND CreateButton(HWND parent, int id, const RECT& bounds, const wchar_t* caption, bool wraps, HFONT font)
 {
-    return Create(parent, id, "BUTTON", WS_TABSTOP | BS_PUSHBUTTON | (wraps ? BS_MULTILINE : 0), 0, bounds, caption,
+    return Create(parent, id, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | (wraps ? BS_MULTILINE : 0), 0, bounds, caption,
                   font);
 }
 
-HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const char* caption, HFONT font)
+HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const wchar_t* caption, HFONT font)
 {
-    return Create(parent, id, "BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, bounds, caption, font);
+    return Create(parent, id, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, bounds, caption, font);
 }
 
 HWND CreateBevel(HWND parent, int id, const RECT& bounds)
 {
-    return Create(parent, id, BevelClass, 0, 0, bounds, "", nullptr);
+    return Create(parent, id, BevelClass, 0, 0, bounds, L"", nullptr);
 }
 
 HWND CreateProgressBar(HWND parent, int id, const RECT& bounds)
 {
-    return Create(parent, id, PROGRESS_CLASSA, 0, 0, bounds, "", nullptr);
+    return Create(parent, id, PROGRESS_CLASSW, 0, 0, bounds, L"", nullptr);
 }
 
 RECT BoundsInParent(HWND window)
@@ -313,14 +313,14 @@ RECT BoundsInParent(HWND window)
     return bounds;
 }
 
-std::string WindowText(HWND window)
+std::wstring WindowText(HWND window)
 {
-    std::string text(GetWindowTextLengthA(window), '\0');
-    text.resize(GetWindowTextA(window, text.data(), static_cast<int>(text.size() + 1)));
+    std::wstring text(GetWindowTextLengthW(window), L'\0');
+    text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size() + 1)));
     return text;
 }
 
-void SetText(HWND window, const std::string& text)
+void SetText(HWND window, const std::wstring& text)
 {
-    SetWindowTextA(window, text.c_str());
+    SetWindowTextW(window, text.c_str());
 }

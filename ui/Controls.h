@@ -1,7 +1,7 @@
 #pragma once
 
-// The kinds of control the main window is built from. All text is 8-bit ANSI text, like the
-// paths the window holds.
+// The kinds of control the main window is built from: Unicode windows, so that a path keeps
+// every letter the user typed or picked, whatever the ANSI code page holds.
 
 #include <windows.h>
 
@@ -11,18 +11,18 @@
 void InitControls();
 
 // A label that sizes itself to its text in its font; `&` shows as itself.
-HWND CreateLabel(HWND parent, int id, POINT at, const char* text, HFONT font);
+HWND CreateLabel(HWND parent, int id, POINT at, const wchar_t* text, HFONT font);
 
 // An edit with its caption in a label above its left edge (identifier id + LabelIdOffset).
 // The label moves, shows, hides, enables and disables with the edit.
-HWND CreateLabeledEdit(HWND parent, int id, const RECT& bounds, const char* label, HFONT font);
+HWND CreateLabeledEdit(HWND parent, int id, const RECT& bounds, const wchar_t* label, HFONT font);
 
 // The model index field: an edit with two spin buttons inside its right edge, stepping and
 // filtering as the model index asks.
 HWND CreateSpinEdit(HWND parent, int id, const RECT& bounds, HFONT font);
 
-HWND CreateButton(HWND parent, int id, const RECT& bounds, const char* caption, bool wraps, HFONT font);
-HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const char* caption, HFONT font);
+HWND CreateButton(HWND parent, int id, const RECT& bounds, const wchar_t* caption, bool wraps, HFONT font);
+HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const wchar_t* caption, HFONT font);
 
 // An etched line along the top edge of its bounds.
 HWND CreateBevel(HWND parent, int id, const RECT& bounds);
@@ -31,5 +31,5 @@ HWND CreateBevel(HWND parent, int id, const RECT& bounds);
 HWND CreateProgressBar(HWND parent, int id, const RECT& bounds);
 
 RECT BoundsInParent(HWND window);
-std::string WindowText(HWND window);
-void SetText(HWND window, const std::string& text);
+std::wstring WindowText(HWND window);
+void SetText(HWND window, const std::wstring& text);

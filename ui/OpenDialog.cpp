@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <stdexcept>
 
-std::optional<std::string> TOpenDialog::Execute(HWND owner, const PickerStart& start)
+std::optional<std::wstring> TOpenDialog::Execute(HWND owner, const PickerStart& start)
 {
     // Entries separated by NUL, the list ended by a second NUL.
-    std::string filter = settings_.filter;
-    std::replace(filter.begin(), filter.end(), '|', '\0');
-    filter += '\0';
+    std::wstring filter = settings_.filter;
+    std::replace(filter.begin(), filter.end(), L'|', L'\0');
+    filter += L'\0';
 
-    char name[MAX_PATH + 1] = {};
+    wchar_t name[MAX_PATH + 1] = {};
     start.name.copy(name, MAX_PATH);
 
-    OPENFILENAMEA dialog{};
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filter.c_str();
@@ -27,12 +27,12 @@ std::optional<std::string> TOpenDialog::Execute(HWND owner, const PickerStart& s
     // A typed name is accepted whether or not the file or its folder exists.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
     // Loaded on first use: start-up then does without the dialogs and the libraries they bring.
-    static const auto getOpenFileName = reinterpret_cast<decltype(&GetOpenFileNameA)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"comdlg32.dll"), "GetOpenFileNameA")));
+    static const auto getOpenFileName = reinterpret_cast<decltype(&GetOpenFileNameW)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"comdlg32.dll"), "GetOpenFileNameW")));
     if (!getOpenFileName)
         throw std::runtime_error("comdlg32.dll could not be loaded");
     if (!getOpenFileName(&dialog))
         return std::nullopt;
     filterIndex_ = dialog.nFilterIndex;
-    return std::string(name);
+    return std::wstring(name);
 }

@@ -13,7 +13,7 @@ public:
     explicit TOpenDialog(const DialogSettings& settings) : settings_(settings) {}
 
     // The chosen file's full path, or nothing on a cancel or a failure of the dialog.
-    std::optional<std::string> Execute(HWND owner, const PickerStart& start);
+    std::optional<std::wstring> Execute(HWND owner, const PickerStart& start);
 
 private:
     const DialogSettings& settings_;

@@ -6,6 +6,8 @@
 #include "converter/ConverterNotice.h"
 #include "converter/Launch.h"
 #include "job/AnsiText.h"
+#include "job/DecimalText.h"
+#include "job/ExpandPath.h"
 #include "job/ModelIndex.h"
 
 #include <commctrl.h>
@@ -24,7 +26,7 @@ constexpr int FormHeight = 460;
 constexpr int DesignPoints = 8;
 constexpr int DesignTextHeight = 13;
 constexpr int DesignFontHeight = -11;
-const char* const FontFace = "MS Sans Serif";
+const wchar_t* const FontFace = L"MS Sans Serif";
 
 // Pixels scrolled by one click on a scroll bar arrow.
 constexpr int LineStep = 8;
@@ -43,7 +45,7 @@ constexpr int NoTab = -1;
 
 HFONT MakeFont(int height, int weight, bool underlined)
 {
-    return CreateFontA(height, 0, 0, 0, weight, FALSE, underlined, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, underlined, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, FontFace);
 }
 
@@ -54,7 +56,7 @@ struct TForm1::ControlDesc {
     int id;
     Kind kind;
     int left, top, width, height;
-    const char* caption;  // a labelled edit's label; labels size themselves to it
+    const wchar_t* caption;  // a labelled edit's label; labels size themselves to it
     int tabOrder;
     unsigned style;
     void (TForm1::*onClick)();
@@ -64,43 +66,43 @@ struct TForm1::ControlDesc {
 // clang-format off
 const TForm1::ControlDesc TForm1::Form[] = {
     {&TForm1::LabelNote, IdLabelNote, Kind::Label, 188, 16, 476, 13,
-     "Note: For this tests you must have Velquor V3.0 installed and have set your options for "
-     "configuration.",
+     L"Note: For this tests you must have Velquor V3.0 installed and have set your options for "
+     L"configuration.",
      NoTab, Underlined, nullptr},
     {&TForm1::LabeledEditMtr, IdLabeledEditMtr, Kind::LabeledEdit, 12, 56, 685, 21,
-     "Model File", 0, Plain, nullptr},
+     L"Model File", 0, Plain, nullptr},
     {&TForm1::ButtonSelMtr, IdButtonSelMtr, Kind::Button, 704, 54, 75, 25,
-     "Select file", 1, Plain, &TForm1::ButtonSelMtrClick},
+     L"Select file", 1, Plain, &TForm1::ButtonSelMtrClick},
     {&TForm1::SpinEditMidx, IdSpinEditMidx, Kind::SpinEdit, 12, 88, 41, 22,
-     "", 2, Plain, nullptr},
+     L"", 2, Plain, nullptr},
     {&TForm1::LabelMidx, IdLabelMidx, Kind::Label, 64, 92, 58, 13,
-     "Model Index", NoTab, Plain, nullptr},
+     L"Model Index", NoTab, Plain, nullptr},
     {&TForm1::CheckBoxUseReversed, IdCheckBoxUseReversed, Kind::CheckBox, 196, 92, 97, 17,
-     "Use reversed", 3, Plain, nullptr},
+     L"Use reversed", 3, Plain, nullptr},
     {&TForm1::LabeledEditInp, IdLabeledEditInp, Kind::LabeledEdit, 12, 140, 685, 21,
-     "Coordinate Input File", 4, Plain, nullptr},
+     L"Coordinate Input File", 4, Plain, nullptr},
     {&TForm1::ButtonSelCoo, IdButtonSelCoo, Kind::Button, 704, 138, 75, 25,
-     "Select file", 5, Plain, &TForm1::ButtonSelCooClick},
+     L"Select file", 5, Plain, &TForm1::ButtonSelCooClick},
     {&TForm1::LabeledEditOutCsv, IdLabeledEditOutCsv, Kind::LabeledEdit, 12, 192, 685, 21,
-     "Coordinate Output File", 6, Plain, nullptr},
+     L"Coordinate Output File", 6, Plain, nullptr},
     {&TForm1::ButtonConvert, IdButtonConvert, Kind::Button, 708, 190, 153, 25,
-     "Convert file", 7, Bold, &TForm1::ButtonConvertClick},
+     L"Convert file", 7, Bold, &TForm1::ButtonConvertClick},
     {&TForm1::Bevel1, IdBevel1, Kind::Bevel, 4, 224, 865, 9,
-     "", NoTab, Plain, nullptr},
+     L"", NoTab, Plain, nullptr},
     {&TForm1::LabeledEditCooEnts, IdLabeledEditCooEnts, Kind::LabeledEdit, 12, 252, 685, 21,
-     "Entities Coordinate Input File", 8, Plain, nullptr},
+     L"Entities Coordinate Input File", 8, Plain, nullptr},
     {&TForm1::ButtonSelCooEnts, IdButtonSelCooEnts, Kind::Button, 708, 250, 75, 25,
-     "Select file", 9, Plain, &TForm1::ButtonSelCooEntsClick},
+     L"Select file", 9, Plain, &TForm1::ButtonSelCooEntsClick},
     {&TForm1::LabeledEditOutKmz, IdLabeledEditOutKmz, Kind::LabeledEdit, 12, 304, 685, 21,
-     "Entities Coordinate Output File", 10, Plain, nullptr},
+     L"Entities Coordinate Output File", 10, Plain, nullptr},
     {&TForm1::ButtonConvToKmz, IdButtonConvToKmz, Kind::Button, 708, 302, 153, 35,
-     "Convert and save as kmz Google Earth file", 11, Bold | Wraps, &TForm1::ButtonConvToKmzClick},
+     L"Convert and save as kmz Google Earth file", 11, Bold | Wraps, &TForm1::ButtonConvToKmzClick},
     {&TForm1::ButtonConvAndDrawGE, IdButtonConvAndDrawGE, Kind::Button, 708, 354, 153, 35,
-     "Convert and draw entities to Google Earth", 12, Bold | Wraps,
+     L"Convert and draw entities to Google Earth", 12, Bold | Wraps,
      &TForm1::ButtonConvAndDrawGEClick},
     // Never takes the focus.
     {&TForm1::ProgressBar1, IdProgressBar1, Kind::ProgressBar, 0, 403, 872, 19,
-     "", 13, AlignBottom, nullptr},
+     L"", 13, AlignBottom, nullptr},
 };
 // clang-format on
 
@@ -209,7 +211,7 @@ void TForm1::CreateControls()
     WindowFont = MakeFont(-MulDiv(DesignPoints, GetDeviceCaps(screen, LOGPIXELSY), 72), FW_NORMAL, false);
     HGDIOBJ previous = SelectObject(screen, WindowFont);
     SIZE zero{};
-    GetTextExtentPoint32A(screen, "0", 1, &zero);
+    GetTextExtentPoint32W(screen, L"0", 1, &zero);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
 
@@ -294,7 +296,7 @@ void TForm1::Click(int id)
 void TForm1::FormCreate()
 {
     JobFields fields = Fields();
-    NormaliseAtStartUp(fields, ExpandPath, AnsiLeadBytes());
+    NormaliseAtStartUp(fields, ExpandPath);
     WritePaths(fields);
 }
 
@@ -358,7 +360,7 @@ JobFields TForm1::Fields() const
     JobFields fields;
     fields.ModelFile = WindowText(LabeledEditMtr);
     fields.ModelIndex = ReadModelIndex(WindowText(SpinEditMidx));
-    fields.UseReversed = SendMessageA(CheckBoxUseReversed, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    fields.UseReversed = SendMessageW(CheckBoxUseReversed, BM_GETCHECK, 0, 0) == BST_CHECKED;
     fields.CoordInput = WindowText(LabeledEditInp);
     fields.CoordOutput = WindowText(LabeledEditOutCsv);
     fields.EntitiesInput = WindowText(LabeledEditCooEnts);
@@ -369,8 +371,8 @@ JobFields TForm1::Fields() const
 void TForm1::WriteFields(const JobFields& fields)
 {
     WritePaths(fields);
-    SetText(SpinEditMidx, std::to_string(fields.ModelIndex));
-    SendMessageA(CheckBoxUseReversed, BM_SETCHECK, fields.UseReversed ? BST_CHECKED : BST_UNCHECKED, 0);
+    SetText(SpinEditMidx, DecimalText(fields.ModelIndex));
+    SendMessageW(CheckBoxUseReversed, BM_SETCHECK, fields.UseReversed ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // Start-up and the pickers change only paths; the model index field keeps its text.
@@ -386,11 +388,10 @@ void TForm1::WritePaths(const JobFields& fields)
 void TForm1::Pick(Picker picker, TOpenDialog& dialog)
 {
     JobFields fields = Fields();
-    LeadBytes lead = AnsiLeadBytes();
-    std::optional<std::string> chosen = dialog.Execute(Handle, PickerStartFor(MemberFor(picker, fields), lead));
+    std::optional<std::wstring> chosen = dialog.Execute(Handle, PickerStartFor(MemberFor(picker, fields)));
     if (!chosen)
         return;
-    ApplyPick(picker, fields, *chosen, lead);
+    ApplyPick(picker, fields, *chosen);
     WritePaths(fields);
 }
 
@@ -401,14 +402,14 @@ void TForm1::Request(RequestKind kind)
         Application.ShowMessage(MissingFileMessage);
         return;
     }
-    std::string parameters = BuildCommandLine(kind, fields, reinterpret_cast<std::uintptr_t>(Handle));
+    std::wstring parameters = BuildCommandLine(kind, fields, reinterpret_cast<std::uintptr_t>(Handle));
     if (!LaunchConverter(Handle, parameters))
         Application.ShowMessage(ConverterMissingMessage);
 }
 
 void TForm1::SetProgress(int position)
 {
-    SendMessageA(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 void TForm1::UpdateScrollBars()

@@ -76,6 +76,16 @@ INPUT KeyInput(WORD virtualKey, bool up)
     return input;
 }
 
+// A character with no key of its own on the keyboard layout, typed as a Unicode key event.
+INPUT UnicodeInput(wchar_t character, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = character;
+    input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+    return input;
+}
+
 ChildProcess::Options ForProgramUnderTest(ChildProcess::Options options)
 {
     if (options.program.empty())
@@ -428,7 +438,10 @@ void App::Type(const std::wstring& characters) const
 {
     for (wchar_t character : characters) {
         SHORT key = VkKeyScanW(character);
-        Key(LOBYTE(key), (HIBYTE(key) & 1) != 0);
+        if (key == -1)
+            SendInputs({UnicodeInput(character, false), UnicodeInput(character, true)});
+        else
+            Key(LOBYTE(key), (HIBYTE(key) & 1) != 0);
     }
 }
 

@@ -129,6 +129,7 @@ public:
     // Real input, sent to the program's window after bringing it to the foreground.
     bool Activate() const;
     void Key(WORD virtualKey, bool shift = false) const;
+    // Each character by its key, or as a Unicode key event where the layout has none.
     void Type(const std::wstring& characters) const;
     void MouseDown(HWND control, POINT clientPoint) const;
     void MouseUp(HWND control, POINT clientPoint) const;

@@ -13,6 +13,8 @@ inline constexpr int PathFields[] = {IdLabeledEditMtr, IdLabeledEditInp, IdLabel
 
 class PickerTest : public ProgramTest {
 protected:
+    using ProgramTest::ProgramTest;
+
     std::map<int, std::wstring> PathTexts() const
     {
         std::map<int, std::wstring> texts;

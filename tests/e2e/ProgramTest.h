@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 inline constexpr const wchar_t* ApplicationTitle = L"Vodava_velquor";
 inline constexpr const wchar_t* MissingFileNotice = L"ERROR: One file missing!";
@@ -60,8 +61,12 @@ std::ostream& operator<<(std::ostream& out, const Case& c)
 
 class ProgramTest : public ::testing::Test {
 protected:
+    // `above`: the folder two levels above the working directory, below the scratch folder.
+    explicit ProgramTest(std::wstring above = L"a") : aboveName(std::move(above)) {}
+
     ScratchFolder scratch;
-    std::wstring workDirectory = scratch.Folder(L"a\\b\\c");
+    std::wstring aboveName;
+    std::wstring workDirectory = scratch.Folder(aboveName + L"\\b\\c");
     std::wstring converterOnPath = scratch.PlaceConverter(L"bin");
     std::wstring logPath = scratch.Path() + L"\\converter.log";
     std::wstring scriptPath = scratch.Path() + L"\\script.txt";
@@ -132,7 +137,7 @@ protected:
     }
 
     // The defaults as they read after start-up: two folders above the working directory.
-    std::wstring Above() const { return scratch.Path() + L"\\a"; }
+    std::wstring Above() const { return scratch.Path() + L"\\" + aboveName; }
     std::wstring DefaultModelFile() const { return Climbed(Above(), ModelFileDefault); }
     std::wstring DefaultCoordInput() const { return Climbed(Above(), CoordInputDefault); }
     std::wstring DefaultCoordOutput() const { return Above() + L"\\_Points\\TestFile.csv"; }

@@ -237,6 +237,10 @@ TEST_F(ReleaseProgramTest, ConvertsTheSampleWithThePackagedConverterAndWithThe64
     ASSERT_TRUE(expected);
     std::optional<std::string> packaged = ConvertInto(Points() + L"\\TestFile.csv");
     EXPECT_EQ(packaged, expected);
+    // Into a folder named with letters that the ANSI code page lacks, as a Romanian user's are.
+    std::wstring romanian = Points() + L"\\Ie\u0219iri \u0218\u021A";
+    std::filesystem::create_directories(romanian);
+    EXPECT_EQ(ConvertInto(romanian + L"\\TestFile.csv"), expected);
 
     RegisterConverter(ReferenceConverterProgram());
     std::optional<std::string> other = ConvertInto(Points() + L"\\TestFile-x64.csv");

@@ -7,50 +7,56 @@ namespace {
 JobFields Example()
 {
     JobFields f;
-    f.ModelFile = "C:\\M\\a.mtr";
-    f.CoordInput = "C:\\P\\in.coo";
-    f.CoordOutput = "C:\\P\\in.csv";
-    f.EntitiesInput = "C:\\P\\e.coo";
-    f.EntitiesOutput = "C:\\P\\e.kmz";
+    f.ModelFile = L"C:\\M\\a.mtr";
+    f.CoordInput = L"C:\\P\\in.coo";
+    f.CoordOutput = L"C:\\P\\in.csv";
+    f.EntitiesInput = L"C:\\P\\e.coo";
+    f.EntitiesOutput = L"C:\\P\\e.kmz";
     return f;
 }
 
 TEST(BuildCommandLine, GivesTheExactParameterTextOfEachKind)
 {
     struct Case {
-        const char* what;
+        const wchar_t* what;
         RequestKind kind;
         JobFields fields;
         std::uintptr_t window;
-        std::string expected;
+        std::wstring expected;
     };
     JobFields notReversed = Example();
     notReversed.UseReversed = false;
     notReversed.ModelIndex = 42;
     JobFields odd = Example();
-    odd.ModelFile = "   ";
-    odd.CoordInput = "C:\\P\\";
-    odd.CoordOutput = "a\"b";
+    odd.ModelFile = L"   ";
+    odd.CoordInput = L"C:\\P\\";
+    odd.CoordOutput = L"a\"b";
+    JobFields romanian = Example();
+    romanian.CoordInput = L"C:\\Users\\\u0218tefan\\Proiec\u021Bii\\pts.coo";
+    romanian.CoordOutput = L"C:\\Users\\\u0218tefan\\Proiec\u021Bii\\pts.csv";
     JobFields noCoordinates = Example();
     noCoordinates.CoordInput.clear();
     noCoordinates.CoordOutput.clear();
     const Case cases[] = {
-        {"convert", RequestKind::ConvertFile, Example(), 0x1234,
-         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4660\""},
-        {"not reversed", RequestKind::ConvertFile, notReversed, 0x1234,
-         "\"/F\" \"C:\\M\\a.mtr\" \"42\" \"F\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4660\""},
-        {"top bit of the handle", RequestKind::ConvertFile, Example(), 0x80000000u,
-         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" "
-         "\"2147483648\""},
-        {"all bits of a 64-bit handle", RequestKind::ConvertFile, Example(), ~std::uintptr_t{0},
-         "\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" "
-         "\"4294967295\""},
-        {"texts passed unchanged", RequestKind::ConvertFile, odd, 7,
-         "\"/F\" \"   \" \"1\" \"T\" \"C:\\P\\\" \"a\"b\" \"F\" \"7\""},
-        {"kmz", RequestKind::EntitiesToKmz, noCoordinates, 0x1234,
-         "\"/D\" \"C:\\M\\a.mtr\" \"1\" \"C:\\P\\e.coo\" \"F\" \"C:\\P\\e.kmz\" \"F\""},
-        {"earth", RequestKind::EntitiesToEarth, noCoordinates, 0x1234,
-         "\"/D\" \"C:\\M\\a.mtr\" \"1\" \"C:\\P\\e.coo\" \"F\""},
+        {L"convert", RequestKind::ConvertFile, Example(), 0x1234,
+         L"\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4660\""},
+        {L"not reversed", RequestKind::ConvertFile, notReversed, 0x1234,
+         L"\"/F\" \"C:\\M\\a.mtr\" \"42\" \"F\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" \"4660\""},
+        {L"top bit of the handle", RequestKind::ConvertFile, Example(), 0x80000000u,
+         L"\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" "
+         L"\"2147483648\""},
+        {L"all bits of a 64-bit handle", RequestKind::ConvertFile, Example(), ~std::uintptr_t{0},
+         L"\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\P\\in.coo\" \"C:\\P\\in.csv\" \"F\" "
+         L"\"4294967295\""},
+        {L"texts passed unchanged", RequestKind::ConvertFile, odd, 7,
+         L"\"/F\" \"   \" \"1\" \"T\" \"C:\\P\\\" \"a\"b\" \"F\" \"7\""},
+        {L"letters outside the ANSI code page", RequestKind::ConvertFile, romanian, 7,
+         L"\"/F\" \"C:\\M\\a.mtr\" \"1\" \"T\" \"C:\\Users\\\u0218tefan\\Proiec\u021Bii\\pts.coo\" "
+         L"\"C:\\Users\\\u0218tefan\\Proiec\u021Bii\\pts.csv\" \"F\" \"7\""},
+        {L"kmz", RequestKind::EntitiesToKmz, noCoordinates, 0x1234,
+         L"\"/D\" \"C:\\M\\a.mtr\" \"1\" \"C:\\P\\e.coo\" \"F\" \"C:\\P\\e.kmz\" \"F\""},
+        {L"earth", RequestKind::EntitiesToEarth, noCoordinates, 0x1234,
+         L"\"/D\" \"C:\\M\\a.mtr\" \"1\" \"C:\\P\\e.coo\" \"F\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildCommandLine(c.kind, c.fields, c.window), c.expected) << c.what;
@@ -60,8 +66,8 @@ TEST(FirstEmptyMember, TestsOnlyTheKindsOwnMembersInOrder)
 {
     struct Case {
         RequestKind kind;
-        std::string JobFields::*cleared[2];
-        std::string JobFields::*expected;  // nullptr: nothing missing
+        std::wstring JobFields::*cleared[2];
+        std::wstring JobFields::*expected;  // nullptr: nothing missing
     };
     using F = JobFields;
     const Case cases[] = {
@@ -82,10 +88,10 @@ TEST(FirstEmptyMember, TestsOnlyTheKindsOwnMembersInOrder)
         for (auto member : c.cleared)
             if (member)
                 (fields.*member).clear();
-        EXPECT_EQ(FirstEmptyMember(c.kind, fields), c.expected ? &(fields.*c.expected) : nullptr) << "case " << i;
+        EXPECT_EQ(FirstEmptyMember(c.kind, fields), c.expected ? &(fields.*c.expected) : nullptr) << L"case " << i;
     }
     JobFields blanks = Example();
-    blanks.CoordOutput.assign(3, ' ');  // a field of blanks is not empty
+    blanks.CoordOutput.assign(3, L' ');  // a field of blanks is not empty
     EXPECT_EQ(FirstEmptyMember(RequestKind::ConvertFile, blanks), nullptr);
 }
 

@@ -7,42 +7,43 @@ namespace {
 TEST(ModelIndex, ReadsSigned32BitIntegers)
 {
     struct Case {
-        const char* text;
+        const wchar_t* text;
         std::optional<std::int32_t> value;
     };
     const Case cases[] = {
-        {"1", 1},
-        {"007", 7},
-        {"0", 0},
-        {"  42", 42},
-        {"+7", 7},
-        {"-5", -5},
-        {"$1F", 31},
-        {"x10", 16},
-        {"X10", 16},
-        {"0x10", 16},
-        {"0X1f", 31},
-        {"-$10", -16},
-        {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1},
-        {"$7FFFFFFF", 2147483647},
-        {"2147483648", std::nullopt},
-        {"-2147483649", std::nullopt},
-        {"$80000000", std::nullopt},
-        {"99999999999999999999", std::nullopt},
-        {"", std::nullopt},
-        {" ", std::nullopt},
-        {"abc", std::nullopt},
-        {"1.5", std::nullopt},
-        {"1 ", std::nullopt},
-        {"\t1", std::nullopt},
-        {"+", std::nullopt},
-        {"--1", std::nullopt},
-        {"+-1", std::nullopt},
-        {"$", std::nullopt},
-        {"0x", std::nullopt},
-        {"$G", std::nullopt},
-        {"12a", std::nullopt},
+        {L"1", 1},
+        {L"007", 7},
+        {L"0", 0},
+        {L"  42", 42},
+        {L"+7", 7},
+        {L"-5", -5},
+        {L"$1F", 31},
+        {L"x10", 16},
+        {L"X10", 16},
+        {L"0x10", 16},
+        {L"0X1f", 31},
+        {L"-$10", -16},
+        {L"2147483647", 2147483647},
+        {L"-2147483648", -2147483647 - 1},
+        {L"$7FFFFFFF", 2147483647},
+        {L"2147483648", std::nullopt},
+        {L"-2147483649", std::nullopt},
+        {L"$80000000", std::nullopt},
+        {L"99999999999999999999", std::nullopt},
+        {L"", std::nullopt},
+        {L" ", std::nullopt},
+        {L"abc", std::nullopt},
+        {L"1.5", std::nullopt},
+        {L"1 ", std::nullopt},
+        {L"\t1", std::nullopt},
+        {L"+", std::nullopt},
+        {L"--1", std::nullopt},
+        {L"+-1", std::nullopt},
+        {L"$", std::nullopt},
+        {L"0x", std::nullopt},
+        {L"$G", std::nullopt},
+        {L"12a", std::nullopt},
+        {L"\uFF11", std::nullopt},  // a full-width digit
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseModelIndex(c.text), c.value) << '"' << c.text << '"';
@@ -54,14 +55,13 @@ TEST(ModelIndex, ReadsSigned32BitIntegers)
 TEST(ModelIndex, PinsOnlyNumbersOutsideTheRangeWhenTheFocusLeaves)
 {
     struct Case {
-        const char* text;
-        std::optional<std::string> shown;
+        const wchar_t* text;
+        std::optional<std::wstring> shown;
     };
     const Case cases[] = {
-        {"250", "100"},        {"0", "1"},           {"-5", "1"},
-        {"$FF", "100"},        {"101", "100"},       {"100", std::nullopt},
-        {"1", std::nullopt},   {"+5", std::nullopt}, {"$A", std::nullopt},
-        {"abc", std::nullopt}, {"", std::nullopt},   {"99999999999", std::nullopt},
+        {L"250", L"100"},      {L"0", L"1"},           {L"-5", L"1"},        {L"$FF", L"100"},
+        {L"101", L"100"},      {L"100", std::nullopt}, {L"1", std::nullopt}, {L"+5", std::nullopt},
+        {L"$A", std::nullopt}, {L"abc", std::nullopt}, {L"", std::nullopt},  {L"99999999999", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PinnedModelIndex(c.text), c.shown) << '"' << c.text << '"';
@@ -70,14 +70,14 @@ TEST(ModelIndex, PinsOnlyNumbersOutsideTheRangeWhenTheFocusLeaves)
 TEST(ModelIndex, StepsWithinTheRange)
 {
     struct Case {
-        const char* text;
+        const wchar_t* text;
         int delta;
-        const char* shown;
+        const wchar_t* shown;
     };
     const Case cases[] = {
-        {"abc", +1, "2"},          {"abc", -1, "1"},         {"1", -1, "1"},     {"250", +1, "100"},
-        {"50", +1, "51"},          {"50", -1, "49"},         {"100", +1, "100"}, {"$A", +1, "11"},
-        {"2147483647", +1, "100"}, {"-2147483648", -1, "1"}, {"-5", +1, "1"},
+        {L"abc", +1, L"2"},          {L"abc", -1, L"1"},         {L"1", -1, L"1"},     {L"250", +1, L"100"},
+        {L"50", +1, L"51"},          {L"50", -1, L"49"},         {L"100", +1, L"100"}, {L"$A", +1, L"11"},
+        {L"2147483647", +1, L"100"}, {L"-2147483648", -1, L"1"}, {L"-5", +1, L"1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StepModelIndex(c.text, c.delta), c.shown) << '"' << c.text << '"' << c.delta;
@@ -86,33 +86,34 @@ TEST(ModelIndex, StepsWithinTheRange)
 TEST(ModelIndex, FiltersTypedCharacters)
 {
     struct Case {
-        char key;
-        char separator;
+        wchar_t key;
+        wchar_t separator;
         KeyDecision decision;
     };
     const Case cases[] = {
-        {'0', '.', KeyDecision::Accept},
-        {'9', '.', KeyDecision::Accept},
-        {'+', '.', KeyDecision::Accept},
-        {'-', '.', KeyDecision::Accept},
-        {'.', '.', KeyDecision::Accept},
-        {',', ',', KeyDecision::Accept},
-        {',', '.', KeyDecision::SwallowWithBeep},
-        {'.', ',', KeyDecision::SwallowWithBeep},
-        {'a', '.', KeyDecision::SwallowWithBeep},
-        {' ', '.', KeyDecision::SwallowWithBeep},
-        {'$', '.', KeyDecision::SwallowWithBeep},
-        {'\x7f', '.', KeyDecision::SwallowWithBeep},
-        {'\xe9', '.', KeyDecision::SwallowWithBeep},
-        {'\b', '.', KeyDecision::Accept},
-        {'\x16', '.', KeyDecision::Accept},  // Backspace, Ctrl+V
-        {'\x03', '.', KeyDecision::Accept},
-        {'\x1b', '.', KeyDecision::Accept},
-        {'\r', '.', KeyDecision::Swallow},
+        {L'0', L'.', KeyDecision::Accept},
+        {L'9', L'.', KeyDecision::Accept},
+        {L'+', L'.', KeyDecision::Accept},
+        {L'-', L'.', KeyDecision::Accept},
+        {L'.', L'.', KeyDecision::Accept},
+        {L',', L',', KeyDecision::Accept},
+        {L',', L'.', KeyDecision::SwallowWithBeep},
+        {L'.', L',', KeyDecision::SwallowWithBeep},
+        {L'a', L'.', KeyDecision::SwallowWithBeep},
+        {L' ', L'.', KeyDecision::SwallowWithBeep},
+        {L'$', L'.', KeyDecision::SwallowWithBeep},
+        {L'\x7f', L'.', KeyDecision::SwallowWithBeep},
+        {L'\xe9', L'.', KeyDecision::SwallowWithBeep},
+        {L'\u0219', L'.', KeyDecision::SwallowWithBeep},
+        {L'\u066B', L'\u066B', KeyDecision::Accept},  // a separator outside ASCII
+        {L'\b', L'.', KeyDecision::Accept},
+        {L'\x16', L'.', KeyDecision::Accept},  // Backspace, Ctrl+V
+        {L'\x03', L'.', KeyDecision::Accept},
+        {L'\x1b', L'.', KeyDecision::Accept},
+        {L'\r', L'.', KeyDecision::Swallow},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecideModelIndexKey(c.key, c.separator), c.decision)
-            << static_cast<int>(static_cast<unsigned char>(c.key));
+        EXPECT_EQ(DecideModelIndexKey(c.key, c.separator), c.decision) << static_cast<int>(c.key);
 }
 
 }  // namespace

@@ -6,28 +6,17 @@
 
 namespace {
 
-LeadBytes SingleByte()
-{
-    return {};
-}
-
-// Code page 932: lead bytes 0x81-0x9F and 0xE0-0xFC; many trail bytes equal "\".
-LeadBytes ShiftJis()
-{
-    LeadBytes lead;
-    lead.AddRange(0x81, 0x9F);
-    lead.AddRange(0xE0, 0xFC);
-    return lead;
-}
-
-// "\x95\x5C" is one double-byte character whose trail byte is "\".
-const std::string Hyo = "\x95\x5C";
+// In code page 932 this letter's second byte is "\"; as UTF-16 it is one unit like any other.
+const std::wstring Hyo = L"\u8868";
+// A letter outside the Basic Multilingual Plane: two units in UTF-16.
+const std::wstring Shikaru = L"\U00020B9F";
+// Romanian letters that code page 1250 lacks (s and t with a comma below).
+const std::wstring Proiectii = L"Proiec\u021B\u0219ii \u0218\u021A";
 
 struct PathCase {
     const char* what;
-    std::string path;
-    bool doubleByte;
-    std::string extension, name, directory, coordOutput;
+    std::wstring path;
+    std::wstring extension, name, directory, coordOutput;
 };
 
 void PrintTo(const PathCase& c, std::ostream* os)
@@ -40,38 +29,39 @@ class PathOperations : public testing::TestWithParam<PathCase> {};
 TEST_P(PathOperations, SplitAndDerive)
 {
     const PathCase& c = GetParam();
-    LeadBytes lead = c.doubleByte ? ShiftJis() : SingleByte();
-    EXPECT_EQ(ExtensionPart(c.path, lead), c.extension);
-    EXPECT_EQ(NamePart(c.path, lead), c.name);
-    EXPECT_EQ(DirectoryPart(c.path, lead), c.directory);
-    EXPECT_EQ(DeriveCoordOutput(c.path, lead), c.coordOutput);
+    EXPECT_EQ(ExtensionPart(c.path), c.extension);
+    EXPECT_EQ(NamePart(c.path), c.name);
+    EXPECT_EQ(DirectoryPart(c.path), c.directory);
+    EXPECT_EQ(DeriveCoordOutput(c.path), c.coordOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , PathOperations,
     testing::Values(
-        PathCase{"folder", "C:\\Data\\a.coo", false, ".coo", "a.coo", "C:\\Data", "C:\\Data\\a.csv"},
-        PathCase{"root keeps its delimiter", "C:\\a.coo", false, ".coo", "a.coo", "C:\\", "C:\\a.csv"},
-        PathCase{"bare name", "a.coo", false, ".coo", "a.coo", "", "a.csv"},
-        PathCase{"upper-case CSV", "D:\\x\\pts.CSV", false, ".CSV", "pts.CSV", "D:\\x", "D:\\x\\pts (1).csv"},
-        PathCase{"lower-case csv", "D:\\x\\pts.csv", false, ".csv", "pts.csv", "D:\\x", "D:\\x\\pts (1).csv"},
-        PathCase{"mixed-case csv", "D:\\x\\pts.cSv", false, ".cSv", "pts.cSv", "D:\\x", "D:\\x\\pts (1).csv"},
-        PathCase{"csv with more after it", "D:\\x\\pts.csvx", false, ".csvx", "pts.csvx", "D:\\x", "D:\\x\\pts.csv"},
-        PathCase{"txt", "D:\\x\\pts.txt", false, ".txt", "pts.txt", "D:\\x", "D:\\x\\pts.csv"},
-        PathCase{"dot in a folder name", "D:\\x.y\\pts", false, "", "pts", "D:\\x.y", "D:\\x.y\\pts.csv"},
-        PathCase{"two extensions", "D:\\x\\pts.csv.bak", false, ".bak", "pts.csv.bak", "D:\\x", "D:\\x\\pts.csv.csv"},
-        PathCase{"drive-relative", "C:a.coo", false, ".coo", "a.coo", "C:", "C:a.csv"},
-        PathCase{"doubled backslash", "C:\\Data\\\\a", false, "", "a", "C:\\Data\\\\", "C:\\Data\\\\a.csv"},
-        PathCase{"network share", "\\\\srv\\share\\a.geo", false, ".geo", "a.geo", "\\\\srv\\share",
-                 "\\\\srv\\share\\a.csv"},
-        PathCase{"trailing backslash", "C:\\Data\\", false, "", "", "C:\\Data", "C:\\Data\\.csv"},
-        PathCase{"empty", "", false, "", "", "", ".csv"},
-        // A trail byte "\" is no delimiter: the search goes on before its lead byte.
-        PathCase{"trail byte ends the name", "C:\\x." + Hyo, true, "." + Hyo, "x." + Hyo, "C:\\", "C:\\x.csv"},
-        PathCase{"trail byte read as single bytes", "C:\\x." + Hyo, false, "", "", "C:\\x.\x95", "C:\\x.\x95\\.csv"},
-        PathCase{"trail byte before the last backslash", "C:\\" + Hyo + "\\a.coo", true, ".coo", "a.coo", "C:\\" + Hyo,
-                 "C:\\" + Hyo + "\\a.csv"},
-        PathCase{"even run of lead bytes", "\x95\x95\\a", true, "", "a", "\x95\x95", "\x95\x95\\a.csv"}),
+        PathCase{"folder", L"C:\\Data\\a.coo", L".coo", L"a.coo", L"C:\\Data", L"C:\\Data\\a.csv"},
+        PathCase{"root keeps its delimiter", L"C:\\a.coo", L".coo", L"a.coo", L"C:\\", L"C:\\a.csv"},
+        PathCase{"bare name", L"a.coo", L".coo", L"a.coo", L"", L"a.csv"},
+        PathCase{"upper-case CSV", L"D:\\x\\pts.CSV", L".CSV", L"pts.CSV", L"D:\\x", L"D:\\x\\pts (1).csv"},
+        PathCase{"lower-case csv", L"D:\\x\\pts.csv", L".csv", L"pts.csv", L"D:\\x", L"D:\\x\\pts (1).csv"},
+        PathCase{"mixed-case csv", L"D:\\x\\pts.cSv", L".cSv", L"pts.cSv", L"D:\\x", L"D:\\x\\pts (1).csv"},
+        PathCase{"csv with more after it", L"D:\\x\\pts.csvx", L".csvx", L"pts.csvx", L"D:\\x", L"D:\\x\\pts.csv"},
+        PathCase{"txt", L"D:\\x\\pts.txt", L".txt", L"pts.txt", L"D:\\x", L"D:\\x\\pts.csv"},
+        PathCase{"dot in a folder name", L"D:\\x.y\\pts", L"", L"pts", L"D:\\x.y", L"D:\\x.y\\pts.csv"},
+        PathCase{"two extensions", L"D:\\x\\pts.csv.bak", L".bak", L"pts.csv.bak", L"D:\\x", L"D:\\x\\pts.csv.csv"},
+        PathCase{"drive-relative", L"C:a.coo", L".coo", L"a.coo", L"C:", L"C:a.csv"},
+        PathCase{"doubled backslash", L"C:\\Data\\\\a", L"", L"a", L"C:\\Data\\\\", L"C:\\Data\\\\a.csv"},
+        PathCase{"network share", L"\\\\srv\\share\\a.geo", L".geo", L"a.geo", L"\\\\srv\\share",
+                 L"\\\\srv\\share\\a.csv"},
+        PathCase{"trailing backslash", L"C:\\Data\\", L"", L"", L"C:\\Data", L"C:\\Data\\.csv"},
+        PathCase{"empty", L"", L"", L"", L"", L".csv"},
+        // Letters are never delimiters, whatever an 8-bit code page would make of them.
+        PathCase{"letter ends the name", L"C:\\x." + Hyo, L"." + Hyo, L"x." + Hyo, L"C:\\", L"C:\\x.csv"},
+        PathCase{"letter before the last backslash", L"C:\\" + Hyo + L"\\a.coo", L".coo", L"a.coo", L"C:\\" + Hyo,
+                 L"C:\\" + Hyo + L"\\a.csv"},
+        PathCase{"letter of two units", L"C:\\" + Shikaru + L"\\" + Shikaru + L".CSV", L".CSV", Shikaru + L".CSV",
+                 L"C:\\" + Shikaru, L"C:\\" + Shikaru + L"\\" + Shikaru + L" (1).csv"},
+        PathCase{"comma-below letters", L"C:\\Users\\\u0218tefan\\" + Proiectii + L"\\pts.coo", L".coo", L"pts.coo",
+                 L"C:\\Users\\\u0218tefan\\" + Proiectii, L"C:\\Users\\\u0218tefan\\" + Proiectii + L"\\pts.csv"}),
     [](const auto& info) {
         std::string name;
         for (char c : std::string(info.param.what))
@@ -81,20 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReplaceExtension, ReplacesOnlyAnExtensionOfTheName)
 {
-    LeadBytes lead = SingleByte();
-    EXPECT_EQ(ReplaceExtension("..\\..\\_Points\\GEdraw_Test.coo", ".kmz", lead), "..\\..\\_Points\\GEdraw_Test.kmz");
-    EXPECT_EQ(ReplaceExtension("D:\\x.y\\pts", ".kmz", lead), "D:\\x.y\\pts.kmz");
-    EXPECT_EQ(ReplaceExtension("pts.", ".kmz", lead), "pts.kmz");
-    EXPECT_EQ(ReplaceExtension(".coo", ".kmz", lead), ".kmz");
-    EXPECT_EQ(ReplaceExtension("C:\\" + Hyo, ".kmz", ShiftJis()), "C:\\" + Hyo + ".kmz");
+    EXPECT_EQ(ReplaceExtension(L"..\\..\\_Points\\GEdraw_Test.coo", L".kmz"), L"..\\..\\_Points\\GEdraw_Test.kmz");
+    EXPECT_EQ(ReplaceExtension(L"D:\\x.y\\pts", L".kmz"), L"D:\\x.y\\pts.kmz");
+    EXPECT_EQ(ReplaceExtension(L"pts.", L".kmz"), L"pts.kmz");
+    EXPECT_EQ(ReplaceExtension(L".coo", L".kmz"), L".kmz");
+    EXPECT_EQ(ReplaceExtension(L"C:\\" + Hyo, L".kmz"), L"C:\\" + Hyo + L".kmz");
+    EXPECT_EQ(ReplaceExtension(L"D:\\" + Proiectii + L"\\e.coo", L".kmz"), L"D:\\" + Proiectii + L"\\e.kmz");
 }
 
 TEST(ExpandedFromBuffer, TakesTheBufferOnlyWhenThePathFits)
 {
-    const char buffer[] = "C:\\A\\_Points\\TestFile.coo";
-    EXPECT_EQ(ExpandedFromBuffer(25, buffer, 260), std::string(buffer));
-    EXPECT_EQ(ExpandedFromBuffer(259, std::string(259, 'x').c_str(), 260), std::string(259, 'x'));
-    EXPECT_EQ(ExpandedFromBuffer(0, buffer, 260), std::string());
+    const wchar_t buffer[] = L"C:\\A\\_Points\\TestFile.coo";
+    EXPECT_EQ(ExpandedFromBuffer(25, buffer, 260), std::wstring(buffer));
+    EXPECT_EQ(ExpandedFromBuffer(259, std::wstring(259, L'\u021B').c_str(), 260), std::wstring(259, L'\u021B'));
+    EXPECT_EQ(ExpandedFromBuffer(0, buffer, 260), std::wstring());
     // A result that does not fit reports the size it needs, with its terminating zero.
     EXPECT_EQ(ExpandedFromBuffer(260, buffer, 260), std::nullopt);
     EXPECT_EQ(ExpandedFromBuffer(301, buffer, 260), std::nullopt);

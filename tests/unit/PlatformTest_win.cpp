@@ -1,5 +1,6 @@
 #include "converter/Launch.h"
 #include "job/AnsiText.h"
+#include "job/ExpandPath.h"
 #include "job/Job.h"
 
 #include <gtest/gtest.h>
@@ -34,38 +35,43 @@ using ExpandPathTest = TempFolder;
 
 TEST_F(ExpandPathTest, ExpandsTheDefaultsAgainstTheCurrentDirectory)
 {
-    fs::create_directories(root_ / "A" / "B" / "C");
-    fs::current_path(root_ / "A" / "B" / "C");
-    std::string a = ExpandPath((root_ / "A").string()).value();
+    // A folder with letters that no 8-bit code page of the users' holds all of.
+    for (const wchar_t* above : {L"A", L"M\u0103sur\u0103tori \u0218\u021B\u0219\u021A \u8868"}) {
+        fs::create_directories(root_ / above / "B" / "C");
+        fs::current_path(root_ / above / "B" / "C");
+        std::wstring a = ExpandPath((root_ / above).wstring()).value();
 
-    JobFields fields;
-    NormaliseAtStartUp(fields, ExpandPath, AnsiLeadBytes());
-    EXPECT_EQ(fields.ModelFile, a + "\\_Models\\ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
-    EXPECT_EQ(fields.CoordInput, a + "\\_Points\\TestFile.coo");
-    EXPECT_EQ(fields.CoordOutput, a + "\\_Points\\TestFile.csv");
-    EXPECT_EQ(fields.EntitiesInput, a + "\\_Points\\GEdraw_Test.coo");
-    EXPECT_EQ(fields.EntitiesOutput, a + "\\_Points\\GEdraw_Test.kmz");
+        JobFields fields;
+        NormaliseAtStartUp(fields, ExpandPath);
+        EXPECT_EQ(fields.ModelFile, a + L"\\_Models\\ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+        EXPECT_EQ(fields.CoordInput, a + L"\\_Points\\TestFile.coo");
+        EXPECT_EQ(fields.CoordOutput, a + L"\\_Points\\TestFile.csv");
+        EXPECT_EQ(fields.EntitiesInput, a + L"\\_Points\\GEdraw_Test.coo");
+        EXPECT_EQ(fields.EntitiesOutput, a + L"\\_Points\\GEdraw_Test.kmz");
+    }
 }
 
+// The buffer holds 260 UTF-16 units, whatever the letters: a letter that takes two bytes in a
+// double-byte code page or in UTF-8 counts once.
 TEST_F(ExpandPathTest, TakesNoResultThatDoesNotFitTheBuffer)
 {
     fs::path deep = root_;
-    while (deep.string().size() < 200)
-        deep /= "deep-folder";
+    while (deep.wstring().size() < 200)
+        deep /= L"deep-\u0219\u8868";
     fs::create_directories(deep);
     fs::current_path(deep);
-    std::string cwd = ExpandPath(".").value();
-    auto relative = [&](std::size_t total) { return std::string(total - cwd.size() - 1, 'x'); };
+    std::wstring cwd = ExpandPath(L".").value();
+    auto relative = [&](std::size_t total) { return std::wstring(total - cwd.size() - 1, L'\u021B'); };
 
-    EXPECT_EQ(ExpandPath(relative(259)), cwd + "\\" + relative(259));
+    EXPECT_EQ(ExpandPath(relative(259)), cwd + L"\\" + relative(259));
     EXPECT_EQ(ExpandPath(relative(260)), std::nullopt);
     EXPECT_EQ(ExpandPath(relative(300)), std::nullopt);
 
     JobFields fields;
-    fields.CoordInput = relative(300) + ".coo";
-    NormaliseAtStartUp(fields, ExpandPath, AnsiLeadBytes());
-    EXPECT_EQ(fields.CoordInput, relative(300) + ".coo");
-    EXPECT_EQ(fields.CoordOutput, relative(300) + ".csv");
+    fields.CoordInput = relative(300) + L".coo";
+    NormaliseAtStartUp(fields, ExpandPath);
+    EXPECT_EQ(fields.CoordInput, relative(300) + L".coo");
+    EXPECT_EQ(fields.CoordOutput, relative(300) + L".csv");
 }
 
 TEST(AnsiText, ConvertsWithTheThreadsCodePage)
@@ -75,17 +81,10 @@ TEST(AnsiText, ConvertsWithTheThreadsCodePage)
     EXPECT_EQ(AnsiToWide("C:\\\xE9t\xE9 \x80"), L"C:\\\u00E9t\u00E9 \u20AC");
     EXPECT_EQ(WideToAnsi(L"CONV_DONE \u00E9"), "CONV_DONE \xE9");
     EXPECT_EQ(WideToAnsi(L"\u0416"), "?");
-    EXPECT_FALSE(AnsiLeadBytes()(0x95));
 
     ASSERT_TRUE(SetThreadLocale(MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), SORT_DEFAULT)));
     EXPECT_EQ(AnsiToWide("\x95\x5C"), L"\u8868");
     EXPECT_EQ(WideToAnsi(L"\u8868"), "\x95\x5C");
-    LeadBytes lead = AnsiLeadBytes();
-    EXPECT_TRUE(lead(0x81));
-    EXPECT_TRUE(lead(0x95));
-    EXPECT_TRUE(lead(0xFC));
-    EXPECT_FALSE(lead(0x5C));
-    EXPECT_FALSE(lead(0xA0));
     SetThreadLocale(saved);
 }
 
@@ -118,7 +117,7 @@ TEST_F(ConverterLookupTest, LeavesTheCurrentDirectoryOut)
 
     SetEnvironmentVariableW(L"PATH", L".;data");
     EXPECT_EQ(FindConverter(), std::nullopt);
-    EXPECT_FALSE(LaunchConverter(nullptr, "\"/D\""));
+    EXPECT_FALSE(LaunchConverter(nullptr, L"\"/D\""));
 
     Touch(root_ / "bin" / "Velquor.exe");
     std::wstring bin = (root_ / "bin").wstring();

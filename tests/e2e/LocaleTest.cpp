@@ -1,0 +1,148 @@
+// The program as a user with another ANSI code page meets it: Romanian settings (code page
+// 1250, "," as decimal separator) or Japanese ones (code page 932), with folders named in
+// letters the code page lacks. The run's locale is the one VODAVA_WINE_LOCALE names, in which
+// the Wine wrapper starts the driver, and each test checks that it is in force.
+
+#include "PickerTest.h"
+#include "ReferenceOutput.h"
+
+#include <filesystem>
+
+namespace {
+
+struct LocaleCase {
+    const wchar_t* name;
+    UINT codePage;
+    wchar_t decimalSeparator;
+    wchar_t otherSeparator;
+    // Folders with letters the code page has no byte for: s and t with a comma below (and
+    // more), and in code page 932 a letter whose second byte is "\".
+    const wchar_t* folder;
+    const wchar_t* typedName;
+};
+
+const LocaleCase Locales[] = {
+    {L"ro_RO", 1250, L',', L'.', L"\u0218tefan\\M\u0103sur\u0103tori \u0219i Proiec\u021Bii \u021A",
+     L"Ie\u0219ire \u021A\u0218.csv"},
+    {L"ja_JP", 932, L'.', L',', L"\u8868\\Proiec\u021Bii \u0219i \u0103", L"\u8868 Ie\u0219ire \u021B.csv"},
+};
+
+const LocaleCase& ThisRunsLocale()
+{
+    wchar_t value[16] = {};
+    GetEnvironmentVariableW(L"VODAVA_WINE_LOCALE", value, 16);
+    for (const LocaleCase& locale : Locales)
+        if (std::wstring_view(locale.name) == value)
+            return locale;
+    throw std::runtime_error("VODAVA_WINE_LOCALE names no locale of these tests");
+}
+
+class LocaleTest : public PickerTest {
+protected:
+    LocaleTest() : PickerTest(ThisRunsLocale().folder), locale(ThisRunsLocale()) {}
+
+    void SetUp() override
+    {
+        // The program inherits the driver's locale: a result counts only where it is the one asked for.
+        ASSERT_EQ(GetACP(), locale.codePage) << "the run's locale is not in force";
+    }
+
+    // Types a text by hand into a path field, in place of what it holds.
+    void TypeInto(int id, const std::wstring& text) const
+    {
+        ASSERT_TRUE(app->Activate());
+        app->MouseClick(Control(id), {3, 3});
+        ASSERT_TRUE(WaitUntil([&] { return app->Focus() == Control(id); }));
+        app->SetText(Control(id), L"");
+        app->Type(text);
+        ASSERT_TRUE(WaitUntil([&] { return Text(id) == text; })) << "the field reads " << Text(id);
+    }
+
+    const LocaleCase& locale;
+};
+
+// The working directory itself lies below such a folder.
+TEST_F(LocaleTest, StartUpInAFolderWithSuchLettersExpandsTheDefaults)
+{
+    Start();
+    EXPECT_EQ(Text(IdLabeledEditMtr), DefaultModelFile());
+    EXPECT_EQ(Text(IdLabeledEditInp), DefaultCoordInput());
+    EXPECT_EQ(Text(IdLabeledEditOutCsv), DefaultCoordOutput());
+    EXPECT_EQ(Text(IdLabeledEditCooEnts), DefaultEntitiesInput());
+    EXPECT_EQ(Text(IdLabeledEditOutKmz), DefaultEntitiesOutput());
+}
+
+TEST_F(LocaleTest, PicksAndTypedPathsReachTheConverterLetterForLetter)
+{
+    std::wstring folder = scratch.Folder(std::wstring(locale.folder) + L"\\Date");
+    std::wstring model = scratch.File(std::wstring(locale.folder) + L"\\Date\\Model \u0219.mtr");
+    std::wstring points = scratch.File(std::wstring(locale.folder) + L"\\Date\\Puncte \u021B.CSV");
+    std::wstring entities = scratch.File(std::wstring(locale.folder) + L"\\Date\\Entit\u0103\u021Bi.coo");
+    Start();
+
+    for (auto [button, path] :
+         {std::pair{IdButtonSelMtr, model}, {IdButtonSelCoo, points}, {IdButtonSelCooEnts, entities}}) {
+        HWND dialog = OpenPicker(button);
+        ASSERT_NE(dialog, nullptr);
+        Choose(dialog, path);
+    }
+    std::wstring pointsOutput = folder + L"\\Puncte \u021B (1).csv";
+    std::wstring entitiesOutput = folder + L"\\Entit\u0103\u021Bi.kmz";
+    ASSERT_TRUE(WaitUntil([&] { return Text(IdLabeledEditOutKmz) == entitiesOutput; }));
+    EXPECT_EQ(Text(IdLabeledEditMtr), model);
+    EXPECT_EQ(Text(IdLabeledEditInp), points);
+    EXPECT_EQ(Text(IdLabeledEditOutCsv), pointsOutput);
+    EXPECT_EQ(Text(IdLabeledEditCooEnts), entities);
+
+    app->Click(Control(IdButtonConvToKmz));
+    std::wstring typedOutput = folder + L"\\" + locale.typedName;
+    TypeInto(IdLabeledEditOutCsv, typedOutput);
+    app->Click(Control(IdButtonConvert));
+
+    ConverterLog log = WaitForConverter(2);
+    ASSERT_EQ(log.starts.size(), 2u);
+    EXPECT_EQ(log.starts[0].parameters, Quoted({L"/D", model, L"1", entities, L"F", entitiesOutput, L"F"}));
+    EXPECT_EQ(log.starts[1].parameters,
+              Quoted({L"/F", model, L"1", L"T", points, typedOutput, L"F", HandleArgument(app->Window())}));
+}
+
+TEST_F(LocaleTest, ModelIndexTakesTheLocalesDecimalSeparatorOnly)
+{
+    Start();
+    HWND field = Control(IdSpinEditMidx);
+    ASSERT_TRUE(app->Activate());
+    app->MouseClick(field, {3, 3});
+    ASSERT_TRUE(WaitUntil([&] { return app->Focus() == field; }));
+    app->SetText(field, L"");
+    app->Type(std::wstring{L'1', locale.otherSeparator, locale.decimalSeparator, L'5'});
+    std::wstring expected{L'1', locale.decimalSeparator, L'5'};
+    EXPECT_TRUE(WaitUntil([&] { return app->Text(field) == expected; })) << "the field reads " << app->Text(field);
+}
+
+TEST_F(LocaleTest, TheReferenceConverterConvertsASampleInSuchAFolder)
+{
+    std::wstring converterFolder = scratch.Folder(L"velquor");
+    ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(), (converterFolder + L"\\Velquor.exe").c_str(), FALSE));
+    std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
+    Start(StartOptions(converterFolder));
+
+    app->Click(Control(IdButtonConvert));
+    MessageBoxSeen box = app->WaitForMessageBox(60s);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, L"Velquor conversion done.");
+    ASSERT_TRUE(app->Answer(box.window, IDOK));
+
+    std::optional<std::string> csv = ReadBytes(DefaultCoordOutput());
+    ASSERT_TRUE(csv) << "no CSV beside the input in the folder with such letters";
+    std::optional<std::string> expected = ExpectedOutput({.kind = velquor::RequestKind::ConvertFile,
+                                                          .modelFile = DefaultModelFile(),
+                                                          .modelIndex = 1,
+                                                          .reversed = true,
+                                                          .input = DefaultCoordInput(),
+                                                          .output = DefaultCoordOutput(),
+                                                          .window = 0});
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(*csv, *expected);
+}
+
+}  // namespace
