@@ -2,6 +2,7 @@
 
 #include "ConverterLookup.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <stdexcept>
@@ -38,8 +39,22 @@ std::wstring ExpandEnvironment(const std::wstring& text)
     if (size == 0)
         return text;
     std::wstring expanded(size, L'\0');
-    expanded.resize(ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size) - 1);
+    // The environment may have changed between the two calls: the value is then taken as it stands.
+    DWORD written = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size);
+    if (written == 0 || written > size)
+        return text;
+    expanded.resize(written - 1);
     return expanded;
+}
+
+template <class Function>
+Function* LoadedOnFirstUse(const wchar_t* library, const char* name)
+{
+    auto* function =
+        reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(library), name)));
+    if (!function)
+        throw std::runtime_error(name + std::string(" could not be loaded"));
+    return function;
 }
 
 std::wstring AppPathsEntry(HKEY root)
@@ -82,10 +97,10 @@ bool LaunchConverter(HWND owner, const std::wstring& parameters)
     if (!converter)
         return false;
     // The shell is loaded on first use: start-up then does without it and the libraries it brings.
-    static const auto shellExecute = reinterpret_cast<decltype(&ShellExecuteW)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"shell32.dll"), "ShellExecuteW")));
-    if (!shellExecute)
-        throw std::runtime_error("shell32.dll could not be loaded");
+    static const auto shellExecute = LoadedOnFirstUse<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+    // The shell may hand the start to an extension of its own, which needs COM on this thread.
+    [[maybe_unused]] static const HRESULT com = LoadedOnFirstUse<decltype(CoInitializeEx)>(
+        L"ole32.dll", "CoInitializeEx")(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     shellExecute(owner, L"open", converter->c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
     return true;
 }

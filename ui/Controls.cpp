@@ -183,6 +183,9 @@ LRESULT CALLBACK SpinButtonsProc(HWND buttons, UINT message, WPARAM wParam, LPAR
             return 0;
         }
         case WM_TIMER:
+            // A tick already queued when the button was let go steps nothing.
+            if (PressedButton(buttons) == 0)
+                return 0;
             Step(edit, PressedButton(buttons));
             SetTimer(buttons, RepeatTimer, RepeatDelay, nullptr);
             return 0;

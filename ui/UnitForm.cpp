@@ -126,14 +126,22 @@ TForm1::TForm1() : OpenDialog1(DialogFor(Picker::ModelFile)), OpenDialog2(Dialog
     if (!Handle)
         throw std::runtime_error("The main window could not be created");
 
-    CreateControls();
-    WriteFields(JobFields{});
-    FormCreate();
-    UpdateScrollBars();
+    // A window whose object is not made must not outlive it.
+    try {
+        CreateControls();
+        WriteFields(JobFields{});
+        FormCreate();
+        UpdateScrollBars();
+    } catch (...) {
+        DestroyWindow(Handle);
+        throw;
+    }
 }
 
 TForm1::~TForm1()
 {
+    if (Handle)
+        DestroyWindow(Handle);
     DeleteObject(WindowFont);
     DeleteObject(BoldFont);
     DeleteObject(UnderlinedFont);
@@ -168,6 +176,12 @@ LRESULT CALLBACK TForm1::StaticWindowProc(HWND window, UINT message, WPARAM wPar
     auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        // The window's last message: from here on nothing reaches the object.
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->Handle = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     return Guarded([&] { return form->WindowProc(message, wParam, lParam); });
 }
 

@@ -160,3 +160,16 @@ TEST_F(ModelIndexTest, HeldSpinButtonRepeatsAfter400msThenEvery100ms)
     Sleep(300);
     EXPECT_EQ(FieldText(), released);
 }
+
+// A repeat tick that was already queued when the button came up steps nothing: the field keeps
+// a text that is no decimal number.
+TEST_F(ModelIndexTest, ATickAfterTheButtonIsReleasedLeavesTheText)
+{
+    StartWithFieldFocused();
+    for (const wchar_t* text : {L"0x10", L"abc"}) {
+        app->SetText(field, text);
+        auto [up, point] = SpinButton(true);
+        SendMessageW(up, WM_TIMER, 1, 0);
+        EXPECT_EQ(FieldText(), text);
+    }
+}
