@@ -4,6 +4,7 @@
 #include "velquor/Run.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <exception>
@@ -92,6 +93,8 @@ std::optional<std::wstring> FreshDrawing()
 
 bool OpenWithItsProgram(const std::wstring& path)
 {
+    // The program registered for drawings may be reached through a shell extension, which needs COM.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     auto result = ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
