@@ -67,15 +67,19 @@ inline bool ParseNotice(const std::string& line, Notice& notice)
 {
     unsigned long long number = 0;
     unsigned long size = 0;
-    char data[4096] = {};
-    if (std::sscanf(line.c_str(), "%llx %lu %4095s", &number, &size, data) != 3)
+    int consumed = 0;
+    if (std::sscanf(line.c_str(), "%llx %lu %n", &number, &size, &consumed) != 2 || consumed == 0)
+        return false;
+    std::string_view data = std::string_view(line).substr(static_cast<std::size_t>(consumed));
+    data = data.substr(0, data.find_first_of(" \r\n"));
+    if (data.empty())
         return false;
     notice = Notice{number, static_cast<std::uint32_t>(size), {}};
-    if (std::string_view(data) == "-")
+    if (data == "-")
         return true;
-    for (const char* p = data; p[0] && p[1]; p += 2) {
+    for (std::size_t at = 0; at + 1 < data.size(); at += 2) {
         unsigned byte = 0;
-        if (std::sscanf(p, "%2x", &byte) != 1)
+        if (std::sscanf(std::string(data.substr(at, 2)).c_str(), "%2x", &byte) != 1)
             return false;
         notice.bytes.push_back(static_cast<unsigned char>(byte));
     }

@@ -4,6 +4,10 @@
 
 namespace {
 
+// Longer than any fixed line buffer of a script reader: the box shows it whole.
+const std::wstring LongText = std::wstring(1500, L'\u0219') + L" end";
+const std::wstring LongMessage = L"ERROR (9): " + LongText;
+
 const NoticeCase NoticeCases[] = {
     {"ProgressZero", TextNotice(0, L"PROG_BAR_POS"), 0, nullptr, nullptr},
     {"Progress40", TextNotice(40, L"PROG_BAR_POS"), 40, nullptr, nullptr},
@@ -26,6 +30,7 @@ const NoticeCase NoticeCases[] = {
     {"SmallestNumber", TextNotice(0x80000000ull, L"x"), 0, L"Error", L"ERROR (-2147483648): x"},
     {"TextOutsideTheCodePage", TextNotice(3, L"\u03a9mega \u00fc \u4e2d"), 0, L"Error",
      L"ERROR (3): \u03a9mega \u00fc \u4e2d"},
+    {"LongTextWhole", TextNotice(9, LongText), 0, L"Error", LongMessage.c_str()},
     {"EmptyBlockZeroIgnored", TextNotice(0, L"", 0), Primed, nullptr, nullptr},
     {"OtherTextZeroIgnored", TextNotice(0, L"hello"), Primed, nullptr, nullptr},
     {"LowerCaseDoneIgnored", TextNotice(0, L"conv_done"), Primed, nullptr, nullptr},
