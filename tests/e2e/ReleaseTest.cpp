@@ -185,12 +185,23 @@ protected:
         return ReadBytes(output);
     }
 
+    // The tests share one start and build on each other's state (no converter registered before
+    // the package registers its own; the window closed last), so each is a step of one run, taken
+    // in the order written: a filter or a shuffle that breaks the order fails here, not silently.
+    static void Step(int step)
+    {
+        ASSERT_EQ(step, stepsTaken + 1) << "the release program's tests run whole, in the order written";
+        stepsTaken = step;
+    }
+
     static inline ScratchFolder* scratch = nullptr;
     static inline App* app = nullptr;
+    static inline int stepsTaken = 0;
 };
 
 TEST_F(ReleaseProgramTest, ComesUpWithItsControlsInPlaceAndItsDefaults)
 {
+    ASSERT_NO_FATAL_FAILURE(Step(1));
     EXPECT_EQ(app->Text(app->Window()), MainWindowCaption);
     velquor::Request file = DefaultRequest(velquor::RequestKind::ConvertFile);
     velquor::Request entities = DefaultRequest(velquor::RequestKind::EntitiesToKmz);
@@ -200,6 +211,7 @@ TEST_F(ReleaseProgramTest, ComesUpWithItsControlsInPlaceAndItsDefaults)
 
 TEST_F(ReleaseProgramTest, TheConverterInItsFolderIsNotTaken)
 {
+    ASSERT_NO_FATAL_FAILURE(Step(2));
     ASSERT_TRUE(std::filesystem::exists(PackagedConverter()));
     app->Click(Control(IdButtonConvert));
     MessageBoxSeen box = app->WaitForMessageBox();
@@ -211,6 +223,7 @@ TEST_F(ReleaseProgramTest, TheConverterInItsFolderIsNotTaken)
 
 TEST_F(ReleaseProgramTest, AnEmptyFieldIsRefused)
 {
+    ASSERT_NO_FATAL_FAILURE(Step(3));
     app->SetText(Control(IdLabeledEditOutCsv), L"");
     app->Click(Control(IdButtonConvert));
     MessageBoxSeen box = app->WaitForMessageBox();
@@ -225,6 +238,7 @@ TEST_F(ReleaseProgramTest, AnEmptyFieldIsRefused)
 // writes the same for the 32-bit program.
 TEST_F(ReleaseProgramTest, ConvertsTheSampleWithThePackagedConverterAndWithThe64BitOne)
 {
+    ASSERT_NO_FATAL_FAILURE(Step(4));
     ChildProcess registration({.program = L"C:\\windows\\system32\\cmd.exe",
                                .arguments = L" /c \"" + Package() + L"\\register-converter.cmd\"",
                                .currentDirectory = Package(),
@@ -249,6 +263,7 @@ TEST_F(ReleaseProgramTest, ConvertsTheSampleWithThePackagedConverterAndWithThe64
 
 TEST_F(ReleaseProgramTest, SavesTheEntitiesAsKmzWithThePackagedConverter)
 {
+    ASSERT_NO_FATAL_FAILURE(Step(5));
     RegisterConverter(PackagedConverter());
     std::wstring output = DefaultRequest(velquor::RequestKind::EntitiesToKmz).output;
     app->Click(Control(IdButtonConvToKmz));
@@ -259,6 +274,7 @@ TEST_F(ReleaseProgramTest, SavesTheEntitiesAsKmzWithThePackagedConverter)
 
 TEST_F(ReleaseProgramTest, TheErrorOfThe64BitConverterShowsInTheErrorBox)
 {
+    ASSERT_NO_FATAL_FAILURE(Step(6));
     RegisterConverter(ReferenceConverterProgram());
     std::wstring input = Points() + L"\\broken.coo";
     WriteBytes(input, "# N E H\nP1 326186.828 587768.179 70.769\nP2 323719.303 x 68.128\n");
@@ -279,6 +295,7 @@ TEST_F(ReleaseProgramTest, TheErrorOfThe64BitConverterShowsInTheErrorBox)
 // sent (docs/windows-and-wine.md). Windows passes the low 32 bits, and shows the box.
 TEST_F(ReleaseProgramTest, NoticesOfConvertersOfEitherBitnessArrive)
 {
+    ASSERT_NO_FATAL_FAILURE(Step(7));
     struct Case {
         const char* name;
         std::wstring converter;
@@ -305,6 +322,7 @@ TEST_F(ReleaseProgramTest, NoticesOfConvertersOfEitherBitnessArrive)
 
 TEST_F(ReleaseProgramTest, ClosingTheWindowEndsTheProgramWithExitCodeZero)
 {
+    ASSERT_NO_FATAL_FAILURE(Step(8));
     EXPECT_EQ(app->Close(), 0u);
     EXPECT_FALSE(app->Running());
 }
