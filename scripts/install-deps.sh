@@ -47,8 +47,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
-    # Unpacking without a sync of every file takes a first install from 75 s to 54 s here; the
-    # packages are new to the machine, and one cut short is mended by running this again.
+    # Unpacking without a sync of every file takes a first install from 75 s to 54 s here. The
+    # packages are new to the machine: should it crash during the install, reinstall them.
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
         -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
 fi
