@@ -1,22 +1,42 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, from Debian's packages; quick when all is there.
-# Then makes 32-bit Windows programs runnable (scripts/enable-wine32.sh); where that cannot be
-# done it says why, and only the 32-bit test stage fails.
+# Installs, from Debian's packages, what one purpose needs; quick when all is there.
+# Usage: install-deps.sh [run|screenshot|test]   (default test)
+#   run:        building and running the 64-bit program, the reference converter and the
+#               demo (scripts/run.sh);
+#   screenshot: that, and what scripts/screenshot.sh looks for the window with;
+#   test:       everything the test command needs: the native and fuzz builds, the 32-bit
+#               release, its packages and their signing, and 32-bit Wine. It then makes
+#               32-bit Windows programs runnable (scripts/enable-wine32.sh); where that cannot
+#               be done it says why, and only the 32-bit test stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-    cmake make g++ googletest clang clang-format libclang-rt-14-dev zlib1g-dev libexpat1-dev libz-mingw-w64-dev
-    g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-    wine64 wine32:i386 fonts-wine xvfb x11-utils imagemagick locales
-    msitools wixl
+purpose=${1:-test}
+# The posix thread model alone: the toolchain files name its compilers.
+run_packages=(
+    cmake make googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    wine64 fonts-wine xvfb imagemagick
 )
+screenshot_packages=(x11-utils)
+test_packages=(
+    g++ clang clang-format libclang-rt-14-dev zlib1g-dev libexpat1-dev
+    g++-mingw-w64-i686-posix wine32:i386 msitools wixl osslsigncode openssl locales
+)
+case "$purpose" in
+run) packages=("${run_packages[@]}") ;;
+screenshot) packages=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${screenshot_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [run|screenshot|test]" >&2
+    exit 2
+    ;;
+esac
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 # wine32 is the i386 half of Wine: the architecture comes first, and with it a new package list.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$purpose" = test ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
 fi
 
@@ -27,7 +47,11 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Unpacking without a sync of every file takes a first install from 75 s to 54 s here. The
+    # packages are new to the machine: should it crash during the install, reinstall them.
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
 fi
 
+[ "$purpose" = test ] || exit 0
 scripts/enable-wine32.sh || true

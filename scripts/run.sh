@@ -6,9 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake --preset x86_64 >/dev/null
-cmake --build --preset x86_64 -j "$(nproc)" --target VodAva_Velquor Velquor demo_driver
+scripts/install-deps.sh run
 
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
 wine=$WINELOADER
@@ -24,7 +22,12 @@ else
     trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 fi
 mkdir -p build/x86_64
-scripts/wine-prefix.sh "$WINEPREFIX" 2>>build/x86_64/wine-prefix.log
+# The prefix is made while the programs build.
+scripts/wine-prefix.sh "$WINEPREFIX" --64-bit-only 2>>build/x86_64/wine-prefix.log &
+prefix=$!
+cmake --preset x86_64 >/dev/null
+cmake --build --preset x86_64 -j "$(nproc)" --target VodAva_Velquor Velquor demo_driver
+wait $prefix
 
 # The program starts two folders below the sample data, where its defaults look for it.
 stage="$WINEPREFIX/drive_c/Velquor"

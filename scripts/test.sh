@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 echo "== Code format =="
 scripts/check-format.sh
@@ -20,11 +20,10 @@ echo "== Unit tests, native =="
 ctest --preset native -j "$jobs"
 echo "== Fuzz targets, short runs =="
 ctest --preset fuzz -j "$jobs"
-echo "== The Windows package (i686) =="
-(cd build/i686 && cpack >/dev/null)
+echo "== The release (i686): the ZIP, the installer and their checksums =="
+cmake --build build/i686 --target release
 cmake -E tar tf build/i686/dist/VodAva_Velquor-*-win32.zip
-cmake --build build/i686 --target msi
-ls -l build/i686/dist/VodAva_Velquor-*-win32.msi
+(cd build/i686/dist && ls -l VodAva_Velquor-*-win32.* && sha256sum -c SHA256SUMS)
 echo "== Tests under Wine (x86_64) =="
 ctest --preset x86_64
 echo "== The 32-bit release and its installer under 32-bit Wine (i686) =="
