@@ -42,10 +42,18 @@ struct JobOf {
 JobOf Of(Job job)
 {
     if (job == Job::Csv)
-        return {IdButtonConvert, IdLabeledEditInp, IdLabeledEditOutCsv, L"TestFile.csv",
-                L"the coordinate file cannot be read.", L"the CSV file cannot be written."};
-    return {IdButtonConvToKmz, IdLabeledEditCooEnts, IdLabeledEditOutKmz, L"GEdraw_Test.kmz",
-            L"the entities file cannot be read.", L"the KMZ file cannot be written."};
+        return {IdButtonConvert,
+                IdLabeledEditInp,
+                IdLabeledEditOutCsv,
+                L"TestFile.csv",
+                L"the coordinate file cannot be read.",
+                L"the CSV file cannot be written."};
+    return {IdButtonConvToKmz,
+            IdLabeledEditCooEnts,
+            IdLabeledEditOutKmz,
+            L"GEdraw_Test.kmz",
+            L"the entities file cannot be read.",
+            L"the KMZ file cannot be written."};
 }
 
 const char* NameOf(Job job)
@@ -85,8 +93,9 @@ std::optional<Listing> Contents(const std::wstring& folder)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
         std::wstring name = std::filesystem::relative(entry.path(), folder).wstring();
         std::optional<std::string> bytes = entry.is_directory() ? std::nullopt : ReadBytes(entry.path().wstring());
-        contents[name] = !bytes ? std::string() : std::to_string(bytes->size()) + " bytes, digest " +
-                                                      std::to_string(std::hash<std::string>()(*bytes));
+        contents[name] = !bytes ? std::string()
+                                : std::to_string(bytes->size()) + " bytes, digest " +
+                                      std::to_string(std::hash<std::string>()(*bytes));
     }
     return contents;
 }
@@ -158,10 +167,10 @@ private:
 struct Trouble {
     std::wstring input;
     std::wstring output;
-    DWORD fault;         // the error's number
-    std::wstring named;  // the file the error names
-    std::wstring watched;  // the folder whose contents must stay as they were
-    std::wstring held;  // a file that another program holds open while the job runs
+    DWORD fault;               // the error's number
+    std::wstring named;        // the file the error names
+    std::wstring watched;      // the folder whose contents must stay as they were
+    std::wstring held;         // a file that another program holds open while the job runs
     bool removeInput = false;  // the input goes as soon as the converter has started
 };
 
@@ -205,15 +214,16 @@ protected:
         ULARGE_INTEGER total{};
         if (GetDiskFreeSpaceExW(SmallDisk, nullptr, &total, nullptr) && total.QuadPart == SmallDiskBytes)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "S: is not the 256 KiB disk of fault-disks.sh (" << total.QuadPart
-                                             << " bytes): " << Refusal();
+        return ::testing::AssertionFailure()
+               << "S: is not the 256 KiB disk of fault-disks.sh (" << total.QuadPart << " bytes): " << Refusal();
     }
 
     static std::string Refusal()
     {
         wchar_t folder[MAX_PATH] = {};
         GetEnvironmentVariableW(L"VODAVA_FAULT_DISKS", folder, MAX_PATH);
-        return ReadBytes(FromUnixPath(folder) + L"\\refused").value_or("fault-disks.sh did not mount them, and says no reason");
+        return ReadBytes(FromUnixPath(folder) + L"\\refused")
+            .value_or("fault-disks.sh did not mount them, and says no reason");
     }
 
     // Starts the job and finds its converter.
@@ -261,20 +271,20 @@ protected:
     // The program that holds a file open without sharing, once it holds it.
     static std::unique_ptr<ChildProcess> Hold(const std::wstring& path)
     {
-        auto holder = std::make_unique<ChildProcess>(
-            ChildProcess::Options{.program = HoldFileProgram(),
-                                  .arguments = L" \"" + path + L"\"",
-                                  .currentDirectory = L"",
-                                  .showCommand = SW_HIDE,
-                                  .environment = {}});
+        auto holder = std::make_unique<ChildProcess>(ChildProcess::Options{.program = HoldFileProgram(),
+                                                                           .arguments = L" \"" + path + L"\"",
+                                                                           .currentDirectory = L"",
+                                                                           .showCommand = SW_HIDE,
+                                                                           .environment = {}});
         bool held = WaitUntil(
             [&] {
-            HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE)
-                return GetLastError() == ERROR_SHARING_VIOLATION;
-            CloseHandle(file);
-            return false;
+                HANDLE file =
+                    CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (file == INVALID_HANDLE_VALUE)
+                    return GetLastError() == ERROR_SHARING_VIOLATION;
+                CloseHandle(file);
+                return false;
             },
             StartLimit());
         EXPECT_TRUE(held) << "the helper does not hold " << testing::PrintToString(path);
@@ -395,12 +405,9 @@ TEST_P(TroubleTest, LeavesTheOlderOutputAndSaysWhy)
 }
 
 const Case Troubles[] = {
-    {"FullDisk", &TroubleTest::FullDisk},
-    {"ReadOnlyFolder", &TroubleTest::ReadOnlyFolder},
-    {"MissingFolder", &TroubleTest::MissingFolder},
-    {"OutputIsAFolder", &TroubleTest::OutputIsAFolder},
-    {"OutputHeld", &TroubleTest::OutputHeld},
-    {"InputHeld", &TroubleTest::InputHeld},
+    {"FullDisk", &TroubleTest::FullDisk},           {"ReadOnlyFolder", &TroubleTest::ReadOnlyFolder},
+    {"MissingFolder", &TroubleTest::MissingFolder}, {"OutputIsAFolder", &TroubleTest::OutputIsAFolder},
+    {"OutputHeld", &TroubleTest::OutputHeld},       {"InputHeld", &TroubleTest::InputHeld},
     {"InputRemoved", &TroubleTest::InputRemoved},
 };
 
@@ -443,8 +450,7 @@ TEST_P(KilledTest, LeavesTheOlderOutputAndAtMostItsPartFile)
         ASSERT_TRUE(converter->Found());
         std::this_thread::sleep_for(half);
         ASSERT_TRUE(converter->Kill()) << "it ended before half its time";
-        std::cout << "killed after " << std::chrono::duration_cast<std::chrono::milliseconds>(half).count()
-                  << " ms\n";
+        std::cout << "killed after " << std::chrono::duration_cast<std::chrono::milliseconds>(half).count() << " ms\n";
     }
     auto after = Contents(folder);
     ASSERT_TRUE(after);
