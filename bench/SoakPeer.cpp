@@ -46,10 +46,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
     if (!LoadLibraryW(L"comctl32.dll"))
         return 1;
-    HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"Soak peer", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                               880, 460, nullptr, nullptr, instance, nullptr);
+    HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"Soak peer", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 880,
+                               460, nullptr, nullptr, instance, nullptr);
     if (!bar)
         return 1;
+    // The bar's class has no cursor: over a window without one, Wine asks X for its cursor
+    // theme on every message, which would slow every notice a hundredfold.
+    SetClassLongPtrW(bar, GCLP_HCURSOR,
+                     reinterpret_cast<LONG_PTR>(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW))));
     BarProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(PeerProc))));
     ShowWindow(bar, showCommand);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The soak: usage: bench/soak.sh. Builds the program, the reference converter, the soak's peer
+# The soak: usage: bench/soak.sh [program|peer] (by default both). Builds the program, the reference converter, the soak's peer
 # and its driver (64-bit Release, build/bench-x86_64), then runs under 64-bit Wine, in a prefix and
 # on an Xvfb screen of its own: the driver against one start of the program, then the same
 # notice cycles against the peer. Wine's Managed=N for each program spares every closing box the
@@ -30,10 +30,14 @@ done
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
-run "$WINELOADER" "$tree/bench/soak_driver.exe" program "$(windows_path "$tree/ui/VodAva_Velquor.exe")" \
-    "$(windows_path "$work")" "$(windows_path "$tree/velquor")" || status=$?
-echo
-run "$WINELOADER" "$tree/bench/soak_driver.exe" peer "$(windows_path "$tree/bench/bench_soak_peer.exe")" \
-    "$(windows_path "$work")" || status=$?
+if [ "${1:-program}" = program ]; then
+    run "$WINELOADER" "$tree/bench/soak_driver.exe" program "$(windows_path "$tree/ui/VodAva_Velquor.exe")" \
+        "$(windows_path "$work")" "$(windows_path "$tree/velquor")" || status=$?
+    echo
+fi
+if [ "${1:-peer}" = peer ]; then
+    run "$WINELOADER" "$tree/bench/soak_driver.exe" peer "$(windows_path "$tree/bench/bench_soak_peer.exe")" \
+        "$(windows_path "$work")" || status=$?
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit "$status"
