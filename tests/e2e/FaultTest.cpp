@@ -286,7 +286,7 @@ protected:
                 CloseHandle(file);
                 return false;
             },
-            StartLimit());
+            ConverterLimit);
         EXPECT_TRUE(held) << "the helper does not hold " << testing::PrintToString(path);
         return holder;
     }
@@ -387,6 +387,7 @@ TEST_P(TroubleTest, LeavesTheOlderOutputAndSaysWhy)
     auto before = Contents(trouble.watched);
     std::optional<std::string> older = ReadBytes(trouble.output);
     std::unique_ptr<ChildProcess> holder = trouble.held.empty() ? nullptr : Hold(trouble.held);
+    ASSERT_FALSE(HasFailure()) << "the file could not be held";
 
     std::unique_ptr<Converter> converter = Request(job, trouble.input, trouble.output);
     ASSERT_TRUE(converter->Found());
