@@ -13,9 +13,7 @@ x86=$root/build/bench-i686
 prefix=$x64/bench-wineprefix
 log=$x64/bench-wine.log
 
-run() { echo "+ $*" >&2; "$@"; }
-# Wine's drive Z: is the Unix root.
-windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
+source bench/wine-session.sh
 
 run cmake -S "$root" -B "$x64" --toolchain "$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -26,33 +24,7 @@ run cmake --build "$x64" -j 2 --target "${targets[@]}" bench_driver >/dev/null
 run cmake --build "$x86" -j 2 --target "${targets[@]}" >/dev/null
 
 # A screen of its own, above the numbers that the test runs pick for theirs (100 to 4195).
-display=4300
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-    display=$((display + 1))
-done
-export DISPLAY=":$display" WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
-
-# Wine's long-lived processes keep the files they start with open: they get the log, never
-# this script's output.
-quietly() { "$@" </dev/null >>"$log" 2>&1; }
-mkdir -p "$prefix"
-echo "+ Xvfb $DISPLAY -screen 0 1280x1024x24 -nolisten tcp &" >&2
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >>"$log" 2>&1 &
-xvfb=$!
-stop() {
-    quietly /usr/lib/wine/wineserver -k || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-}
-trap stop EXIT
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
-# A persistent server, so that no start of a measured program pays for the server's own.
-run quietly /usr/lib/wine/wineserver -p
-run quietly scripts/wine-prefix.sh "$prefix"
+wine_session "$prefix" "$log" 4300
 
 # The load on the machine is part of the result: figures taken on a busy machine drift.
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"

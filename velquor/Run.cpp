@@ -140,8 +140,9 @@ Outcome<std::string> Drawing(const Request& request, const Io& io)
 
 int DrawEntities(const Request& request, const Io& io)
 {
+    // The box says the error's number, as the front end's box says a notice's.
     auto fail = [&](const Failure& failure) {
-        io.complain(failure.text);
+        io.complain(L"ERROR (" + std::to_wstring(static_cast<int>(failure.fault)) + L"): " + failure.text);
         return static_cast<int>(failure.fault);
     };
     Outcome<std::string> kmz = Drawing(request, io);
@@ -153,8 +154,8 @@ int DrawEntities(const Request& request, const Io& io)
             return fail({Fault::OutputNotWritten, At(request.output, 0, L"the KMZ file cannot be written.")});
         return 0;
     }
-    std::optional<std::wstring> path = io.freshDrawing();
-    if (!path || !io.write(*path, bytes))
+    std::optional<std::wstring> path = io.freshDrawing(bytes);
+    if (!path)
         return fail({Fault::OutputNotWritten, L"No KMZ file can be written in the temporary folder."});
     if (!io.open(*path))
         return fail({Fault::NoViewer,

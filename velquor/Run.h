@@ -43,9 +43,10 @@ struct Io {
     std::function<void(int number, const std::wstring& text)> notify;
     // The converter's own message box, for requests that have no window to report to.
     std::function<void(const std::wstring& text)> complain;
-    // A new file for a drawing in the temporary folder, and opening it with the program
-    // registered for its kind; nullopt or false when that cannot be done.
-    std::function<std::optional<std::wstring>()> freshDrawing;
+    // The drawing written whole into a new file in the temporary folder, and opening it with
+    // the program registered for its kind; nullopt (leaving no file) or false when that cannot
+    // be done.
+    std::function<std::optional<std::wstring>(std::string_view bytes)> freshDrawing;
     std::function<bool(const std::wstring& path)> open;
 };
 

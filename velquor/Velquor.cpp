@@ -76,7 +76,9 @@ bool WriteReplacing(const std::wstring& path, std::string_view bytes)
     return false;
 }
 
-std::optional<std::wstring> FreshDrawing()
+// The drawing's name is reserved by an empty file of its own before the drawing is written
+// over it; when the write fails, the reservation goes too.
+std::optional<std::wstring> FreshDrawing(std::string_view bytes)
 {
     wchar_t folder[MAX_PATH + 1] = {};
     DWORD length = GetTempPathW(MAX_PATH + 1, folder);
@@ -85,8 +87,12 @@ std::optional<std::wstring> FreshDrawing()
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring path = std::wstring(folder) + L"Velquor drawing " + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt) + L".kmz";
-        if (File(path, GENERIC_WRITE, CREATE_NEW).Open())
+        if (!File(path, GENERIC_WRITE, CREATE_NEW).Open())
+            continue;
+        if (WriteReplacing(path, bytes))
             return path;
+        DeleteFileW(path.c_str());
+        return std::nullopt;
     }
     return std::nullopt;
 }

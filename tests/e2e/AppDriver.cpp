@@ -291,6 +291,12 @@ ChildProcess::ChildProcess(const Options& options)
             environment[text.substr(0, equals)] = text.substr(equals + 1);
     }
     FreeEnvironmentStringsW(inherited);
+    // A driver started with VODAVA_CHILD_WINEDEBUG runs every program it starts with those
+    // debug channels of Wine's (the heap checks), its own staying quiet.
+    wchar_t channels[256] = {};
+    DWORD length = GetEnvironmentVariableW(L"VODAVA_CHILD_WINEDEBUG", channels, 256);
+    if (length > 0 && length < 256)
+        environment[L"WINEDEBUG"] = channels;
     for (const auto& [name, value] : options.environment) {
         for (auto it = environment.begin(); it != environment.end();)
             it = _wcsicmp(it->first.c_str(), name.c_str()) == 0 ? environment.erase(it) : std::next(it);

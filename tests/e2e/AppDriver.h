@@ -147,6 +147,7 @@ public:
     // Asks the window to close; the exit code, or STILL_ACTIVE when it did not end in time.
     DWORD Close();
     bool Started() const { return process_.Started(); }
+    DWORD Id() const { return process_.Id(); }
     bool Running() const { return process_.Running(); }
     DWORD StartError() const { return process_.StartError(); }
     DWORD WaitForExit() const { return process_.WaitForExit(); }

@@ -36,7 +36,11 @@ std::optional<std::string> ExpectedOutput(const velquor::Request& request)
         .utf8 = WideToUtf8,
         .notify = [](int, const std::wstring&) {},
         .complain = [](const std::wstring&) {},
-        .freshDrawing = [] { return std::optional<std::wstring>(L"drawing.kmz"); },
+        .freshDrawing =
+            [&](std::string_view bytes) {
+                written = std::string(bytes);
+                return std::optional<std::wstring>(L"drawing.kmz");
+            },
         .open = [](const std::wstring&) { return true; },
     };
     return velquor::Run(request, io) == 0 ? written : std::nullopt;

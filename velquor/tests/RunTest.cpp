@@ -90,7 +90,12 @@ struct Machine {
                 },
             .notify = [this](int number, const std::wstring& text) { notices.emplace_back(number, text); },
             .complain = [this](const std::wstring& text) { complaints.push_back(text); },
-            .freshDrawing = [] { return std::optional<std::wstring>(L"T:\\drawing.kmz"); },
+            .freshDrawing = [this](std::string_view bytes) -> std::optional<std::wstring> {
+                if (!writable)
+                    return std::nullopt;
+                files[L"T:\\drawing.kmz"] = std::string(bytes);
+                return L"T:\\drawing.kmz";
+            },
             .open =
                 [this](const std::wstring& path) {
                     opened.push_back(path);
@@ -288,26 +293,33 @@ TEST(EntitiesTest, FailuresGoToTheConvertersOwnBox)
         std::string model;
         std::string entities;
         bool writable;
+        RequestKind kind;
         Fault fault;
         const wchar_t* text;
     } cases[] = {
-        {"first system projected", Swapped(), Entities, true, Fault::ModelNotGeographic, L"m.mtr: the model's first"},
-        {"broken entities", Stereo70, "POINT A\n1 2 3\nLINE B\n1 2\n", true, Fault::InputFormat, L"e.coo, line "},
-        {"not writable", Stereo70, Entities, false, Fault::OutputNotWritten, L"e.kmz: the KMZ file cannot be written."},
+        {"first system projected", Swapped(), Entities, true, RequestKind::EntitiesToKmz, Fault::ModelNotGeographic,
+         L"ERROR (9): m.mtr: the model's first"},
+        {"broken entities", Stereo70, "POINT A\n1 2 3\nLINE B\n1 2\n", true, RequestKind::EntitiesToKmz,
+         Fault::InputFormat, L"ERROR (6): e.coo, line "},
+        {"not writable", Stereo70, Entities, false, RequestKind::EntitiesToKmz, Fault::OutputNotWritten,
+         L"ERROR (8): e.kmz: the KMZ file cannot be written."},
+        {"no drawing written", Stereo70, Entities, false, RequestKind::EntitiesToEarth, Fault::OutputNotWritten,
+         L"ERROR (8): No KMZ file can be written in the temporary folder."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine machine;
         machine.writable = c.writable;
         machine.files = {{L"m.mtr", c.model}, {L"e.coo", c.entities}};
-        Request request{
-            .kind = RequestKind::EntitiesToKmz, .modelFile = L"m.mtr", .input = L"e.coo", .output = L"e.kmz"};
+        bool named = c.kind == RequestKind::EntitiesToKmz;
+        Request request{.kind = c.kind, .modelFile = L"m.mtr", .input = L"e.coo", .output = named ? L"e.kmz" : L""};
         EXPECT_EQ(machine.Run(request), static_cast<int>(c.fault));
         ASSERT_EQ(machine.complaints.size(), 1u);
         EXPECT_EQ(machine.complaints[0].substr(0, std::wstring_view(c.text).size()), c.text)
             << testing::PrintToString(machine.complaints[0]);
         EXPECT_TRUE(machine.notices.empty());
-        EXPECT_FALSE(machine.files.contains(L"e.kmz"));
+        EXPECT_EQ(machine.files.size(), 2u) << "no file written";
+        EXPECT_TRUE(machine.opened.empty());
     }
 }
 

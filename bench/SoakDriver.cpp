@@ -1,0 +1,437 @@
+// The soak: one start of VodAva_Velquor.exe through a long working day, sampling what Wine can
+// report of another process as it goes. 1,000 cycles of progress notices 0 to 100, an error
+// notice and the done notice, each box closed, and every tenth cycle a refused "Convert file";
+// then 50 openings of each picker, cancelled; then 200 real conversions of the sample with the
+// reference converter. Started with "peer", it runs the notice cycles alone against the soak's
+// peer (SoakPeer.cpp), whose boxes are Wine's alone: what grows in both is Wine's.
+//
+// Usage: soak_driver program PROGRAM WORK_FOLDER CONVERTER_FOLDER
+//        soak_driver peer PEER WORK_FOLDER
+// (Windows paths). For the program, WORK_FOLDER holds _Models and _Points and the program runs
+// in WORK_FOLDER\bin\x64, so that its defaults name the sample; the converter is found on PATH.
+//
+// Each sample: committed private memory (VirtualQueryEx, summed), the process's handles
+// (NtQuerySystemInformation, SystemHandleInformation), RssAnon of its /proc/<pid>/status and
+// its windows. (For another process Wine reports 0 for PrivateUsage and GetProcessHandleCount,
+// and GetGuiResources fails.)
+
+#include "ui/ControlIds.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <dlgs.h>
+#include <winternl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Cycles = 1000;
+constexpr int RefusalEvery = 10;
+constexpr int PickerOpenings = 50;
+constexpr int Conversions = 200;
+constexpr int Tenths = 10;
+// Every wait for a window or a box; far above what one takes.
+constexpr auto Limit = std::chrono::seconds(30);
+constexpr double GoalKiB = 256;
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + Limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+[[noreturn]] void Stop(const char* what)
+{
+    std::fprintf(stderr, "soak stopped: %s\n", what);
+    std::fflush(stderr);
+    ExitProcess(2);
+}
+
+DWORD OwnerOf(HWND window)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::vector<HWND> TopLevelOf(DWORD processId)
+{
+    struct Search {
+        DWORD processId;
+        std::vector<HWND> found;
+    } search{processId, {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) {
+            auto& search = *reinterpret_cast<Search*>(context);
+            if (OwnerOf(window) == search.processId)
+                search.found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The process's windows, its top-level ones and all below them.
+int WindowsOf(DWORD processId)
+{
+    int count = 0;
+    for (HWND window : TopLevelOf(processId)) {
+        ++count;
+        EnumChildWindows(
+            window,
+            [](HWND, LPARAM context) {
+                ++*reinterpret_cast<int*>(context);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&count));
+    }
+    return count;
+}
+
+// The first visible dialog of the process that `accept` takes, or none.
+HWND DialogOf(DWORD processId, const std::function<bool(HWND)>& accept)
+{
+    for (HWND window : TopLevelOf(processId))
+        if (ClassOf(window) == L"#32770" && IsWindowVisible(window) && accept(window))
+            return window;
+    return nullptr;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[512] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    return text;
+}
+
+// Waits for the process's message box, checks its text begins as given, and presses OK.
+void CloseBox(DWORD processId, const wchar_t* beginning)
+{
+    HWND box = nullptr;
+    if (!WaitFor([&] {
+            box = DialogOf(processId, [](HWND dialog) { return GetDlgItem(dialog, 0xFFFF) != nullptr; });
+            return box != nullptr;
+        }))
+        Stop("no message box came");
+    std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));
+    if (text.rfind(beginning, 0) != 0) {
+        std::fprintf(stderr, "the box says \"%ls\", not \"%ls...\"\n", text.c_str(), beginning);
+        Stop("an unexpected box");
+    }
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (!WaitFor([&] { return !IsWindow(box); }))
+        Stop("the box did not close");
+}
+
+void Notify(HWND window, ULONG_PTR number, const std::wstring& text)
+{
+    COPYDATASTRUCT data{number, static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)),
+                        const_cast<wchar_t*>(text.c_str())};
+    SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+// A notice that opens a box: sent from a thread of its own, since it returns only once the box
+// has been closed.
+void NotifyAndClose(HWND window, DWORD processId, ULONG_PTR number, const std::wstring& text, const wchar_t* box)
+{
+    std::thread sender(Notify, window, number, text);
+    CloseBox(processId, box);
+    sender.join();
+}
+
+struct Usage {
+    double committedKiB = 0;
+    double rssAnonKiB = -1;
+    long handles = -1;
+    int windows = 0;
+};
+
+double CommittedPrivateKiB(HANDLE process)
+{
+    double bytes = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (auto* at = static_cast<char*>(nullptr);
+         VirtualQueryEx(process, at, &region, sizeof region) == sizeof region && region.RegionSize > 0;
+         at = static_cast<char*>(region.BaseAddress) + region.RegionSize)
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            bytes += static_cast<double>(region.RegionSize);
+    return bytes / 1024;
+}
+
+// One entry of SystemHandleInformation.
+struct HandleEntry {
+    ULONG ownerPid;
+    BYTE objectType;
+    BYTE flags;
+    USHORT value;
+    PVOID object;
+    ULONG access;
+};
+
+long HandlesOf(DWORD processId)
+{
+    using Query = NTSTATUS(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    constexpr ULONG SystemHandleInformation = 16;
+    constexpr NTSTATUS LengthMismatch = static_cast<NTSTATUS>(0xC0000004);
+    std::vector<char> buffer(1 << 20);
+    NTSTATUS status;
+    ULONG needed = 0;
+    while ((status = query(SystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) ==
+           LengthMismatch)
+        buffer.resize(buffer.size() * 2);
+    if (status != 0)
+        return -1;
+    ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
+    auto* entries = reinterpret_cast<HandleEntry*>(buffer.data() + sizeof(ULONG_PTR));
+    long owned = 0;
+    for (ULONG i = 0; i < count; ++i)
+        owned += entries[i].ownerPid == processId;
+    return owned;
+}
+
+std::string ReadAll(const std::wstring& path)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The Unix process of a Wine program: the one whose command line names its executable.
+std::wstring UnixProcessFolder(const std::wstring& program)
+{
+    std::wstring name = program.substr(program.find_last_of(L"\\/") + 1);
+    std::string narrow(name.begin(), name.end());
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+    std::wstring folder;
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more && folder.empty(); more = FindNextFileW(search, &found)) {
+        if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9')
+            continue;
+        std::wstring candidate = std::wstring(L"Z:\\proc\\") + found.cFileName;
+        std::string commandLine = ReadAll(candidate + L"\\cmdline");
+        std::string first = commandLine.substr(0, commandLine.find('\0'));
+        if (first.size() >= narrow.size() && first.compare(first.size() - narrow.size(), narrow.size(), narrow) == 0)
+            folder = candidate;
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    return folder;
+}
+
+double RssAnonKiB(const std::wstring& unixFolder)
+{
+    std::string status = ReadAll(unixFolder + L"\\status");
+    std::size_t at = status.find("RssAnon:");
+    return at == std::string::npos ? -1 : std::atof(status.c_str() + at + 8);
+}
+
+class Program {
+public:
+    Program(const std::wstring& path, const std::wstring& folder, const wchar_t* windowClass)
+    {
+        std::wstring commandLine = L"\"" + path + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                            &startup, &info_))
+            Stop("the program did not start");
+        WaitForInputIdle(info_.hProcess, 30000);
+        if (!WaitFor([&] {
+                for (HWND found : TopLevelOf(info_.dwProcessId))
+                    if (ClassOf(found) == windowClass && IsWindowVisible(found))
+                        window_ = found;
+                return window_ != nullptr;
+            }))
+            Stop("the window did not come up");
+        unixFolder_ = UnixProcessFolder(path);
+        if (unixFolder_.empty())
+            std::fprintf(stderr, "no Unix process found for %ls: RssAnon is not sampled\n", path.c_str());
+    }
+    ~Program()
+    {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(info_.hProcess, 10000) != WAIT_OBJECT_0)
+            TerminateProcess(info_.hProcess, 1);
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    HWND Window() const { return window_; }
+    DWORD Id() const { return info_.dwProcessId; }
+    HWND Control(int id) const { return GetDlgItem(window_, id); }
+
+    Usage Measure() const
+    {
+        return {CommittedPrivateKiB(info_.hProcess), unixFolder_.empty() ? -1 : RssAnonKiB(unixFolder_),
+                HandlesOf(info_.dwProcessId), WindowsOf(info_.dwProcessId)};
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+    HWND window_ = nullptr;
+    std::wstring unixFolder_;
+};
+
+struct Row {
+    std::string stage;
+    double seconds;
+    Usage usage;
+};
+
+class Table {
+public:
+    explicit Table(const Program& program) : program_(program) {}
+
+    void Sample(const std::string& stage)
+    {
+        rows_.push_back({stage, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count(),
+                         program_.Measure()});
+        const Row& row = rows_.back();
+        std::printf("| %-24s | %7.1f | %12.0f | %10.0f | %7ld | %7d |\n", row.stage.c_str(), row.seconds,
+                    row.usage.committedKiB, row.usage.rssAnonKiB, row.usage.handles, row.usage.windows);
+        std::fflush(stdout);
+    }
+
+    static void Head()
+    {
+        std::printf("| %-24s | %7s | %12s | %10s | %7s | %7s |\n", "after", "s", "private KiB", "RssAnon KiB",
+                    "handles", "windows");
+        std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(9, '-').c_str(),
+                    std::string(14, '-').c_str(), std::string(12, '-').c_str(), std::string(9, '-').c_str(),
+                    std::string(9, '-').c_str());
+    }
+
+    // From the first tenth (the second sample) to the end, held to the goals; true when all met.
+    bool Goals() const
+    {
+        const Usage& first = rows_.at(1).usage;
+        const Usage& last = rows_.back().usage;
+        double committed = last.committedKiB - first.committedKiB, rss = last.rssAnonKiB - first.rssAnonKiB;
+        long handles = last.handles - first.handles;
+        int windows = last.windows - first.windows;
+        bool met = committed < GoalKiB && rss < GoalKiB && handles <= 0 && windows <= 0;
+        std::printf("\nfrom \"%s\" to the end: committed private %+.0f KiB, RssAnon %+.0f KiB (goal: each under "
+                    "+%.0f KiB), handles %+ld, windows %+d (goal: none more): %s\n",
+                    rows_.at(1).stage.c_str(), committed, rss, GoalKiB, handles, windows,
+                    met ? "goals met" : "GOALS MISSED");
+        return met;
+    }
+
+private:
+    const Program& program_;
+    std::vector<Row> rows_;
+    std::chrono::steady_clock::time_point begin_ = std::chrono::steady_clock::now();
+};
+
+void NoticeCycles(const Program& program, Table& table, bool refusals)
+{
+    HWND window = program.Window();
+    for (int cycle = 1; cycle <= Cycles; ++cycle) {
+        for (ULONG_PTR position = 0; position <= 100; ++position)
+            Notify(window, position, L"PROG_BAR_POS");
+        NotifyAndClose(window, program.Id(), 5, L"C:\\Data\\_Points\\TestFile.coo: the coordinate file cannot be read.",
+                       L"ERROR (5): ");
+        NotifyAndClose(window, program.Id(), 0, L"CONV_DONE", L"Velquor conversion done.");
+        if (refusals && cycle % RefusalEvery == 0) {
+            HWND input = program.Control(IdLabeledEditInp);
+            std::wstring kept = TextOf(input);
+            SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+            PostMessageW(program.Control(IdButtonConvert), BM_CLICK, 0, 0);
+            CloseBox(program.Id(), L"ERROR: One file missing!");
+            SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kept.c_str()));
+        }
+        if (cycle % (Cycles / Tenths) == 0)
+            table.Sample(std::to_string(cycle) + " notice cycles");
+    }
+}
+
+void Pickers(const Program& program, Table& table)
+{
+    struct Picker {
+        int button;
+        const char* name;
+    } pickers[] = {{IdButtonSelMtr, "model"}, {IdButtonSelCoo, "coordinates"}, {IdButtonSelCooEnts, "entities"}};
+    for (const Picker& picker : pickers) {
+        for (int opening = 0; opening < PickerOpenings; ++opening) {
+            PostMessageW(program.Control(picker.button), BM_CLICK, 0, 0);
+            HWND dialog = nullptr;
+            if (!WaitFor([&] {
+                    dialog = DialogOf(program.Id(), [](HWND found) { return GetDlgItem(found, cmb13) != nullptr; });
+                    return dialog != nullptr;
+                }))
+                Stop("no open dialog came");
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            if (!WaitFor([&] { return !IsWindow(dialog); }))
+                Stop("the open dialog did not close");
+        }
+        table.Sample(std::to_string(PickerOpenings) + " " + picker.name + " pickers");
+    }
+}
+
+void ConversionRuns(const Program& program, Table& table)
+{
+    for (int run = 1; run <= Conversions; ++run) {
+        PostMessageW(program.Control(IdButtonConvert), BM_CLICK, 0, 0);
+        CloseBox(program.Id(), L"Velquor conversion done.");
+        if (run % (Conversions / Tenths) == 0)
+            table.Sample(std::to_string(run) + " conversions");
+    }
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments)
+{
+    bool peer = count == 4 && std::wcscmp(arguments[1], L"peer") == 0;
+    if (!peer && !(count == 5 && std::wcscmp(arguments[1], L"program") == 0)) {
+        std::fprintf(stderr, "usage: soak_driver program PROGRAM WORK_FOLDER CONVERTER_FOLDER\n"
+                             "       soak_driver peer PEER WORK_FOLDER\n");
+        return 1;
+    }
+    std::wstring work = arguments[3];
+    if (!peer) {
+        wchar_t path[8192] = {};
+        GetEnvironmentVariableW(L"PATH", path, 8192);
+        SetEnvironmentVariableW(L"PATH", (std::wstring(arguments[4]) + L";" + path).c_str());
+    }
+    Program program(arguments[2], peer ? work : work + L"\\bin\\x64", peer ? PROGRESS_CLASSW : MainWindowClass);
+    std::printf("%ls: %d notice cycles%s\n\n", arguments[2], Cycles,
+                peer ? "" : ", every tenth with a refused \"Convert file\"; the pickers; the conversions");
+    Table::Head();
+    Table table(program);
+    table.Sample("start");
+    NoticeCycles(program, table, !peer);
+    if (!peer) {
+        Pickers(program, table);
+        ConversionRuns(program, table);
+    }
+    return table.Goals() ? 0 : 3;
+}
