@@ -409,8 +409,11 @@ TEST(ConvertFileTest, EachProgressFigureOnceRisingToAHundredBeforeDone)
 TEST(ConvertFileTest, AFaultOnTheFirstOrLastLineLeavesNoFile)
 {
     std::string good;
-    for (int i = 0; i < 300; ++i)
-        good += "P" + std::to_string(i) + " 46.1 25.1 100\r\n";
+    for (int i = 0; i < 300; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "P%d 46.1 25.1 100\r\n", i);
+        good += line;
+    }
     struct Case {
         const char* name;
         std::string input;

@@ -36,10 +36,19 @@ TEST(AppendFixed, RoundsAsToCharsDoes)
         const char* text;
     } cases[] = {
         {0.0005, 3, "0.001"},  // 0.0005 is a little above 5e-4 as a double
-        {0.0015, 3, "0.002"},  {2.675, 2, "2.67"},    {1.5, 0, "2"},         {2.5, 0, "2"},
-        {-0.0004, 3, "0.000"}, {-0.0, 3, "0.000"},    {-0.0006, 3, "-0.001"}, {326012.3456, 3, "326012.346"},
-        {1e15, 3, "1000000000000000.000"},             {-1e20, 0, "-100000000000000000000"},
-        {45.123456789, 9, "45.123456789"},             {7.0, -2, "7"},        {0.1, 20, "0.10000000000000000555"},
+        {0.0015, 3, "0.002"},
+        {2.675, 2, "2.67"},
+        {1.5, 0, "2"},
+        {2.5, 0, "2"},
+        {-0.0004, 3, "0.000"},
+        {-0.0, 3, "0.000"},
+        {-0.0006, 3, "-0.001"},
+        {326012.3456, 3, "326012.346"},
+        {1e15, 3, "1000000000000000.000"},
+        {-1e20, 0, "-100000000000000000000"},
+        {45.123456789, 9, "45.123456789"},
+        {7.0, -2, "7"},
+        {0.1, 20, "0.10000000000000000555"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value << ", " << c.decimals;
@@ -66,7 +75,10 @@ TEST(Utf8, AFileIsValidWhateverItsBlocks)
     } cases[] = {
         {"ASCII", "P1 1 2\n", true},
         {"two, three and four bytes", "Ploie\xC8\x99ti \xE2\x82\xAC \xF0\x9F\x97\xBA", true},
-        {"code page 1250", "P\xE3" "dure", false},
+        {"code page 1250",
+         "P\xE3"
+         "dure",
+         false},
         {"cut short at the end", "ab\xC8", false},
         {"a lone continuation byte", "a\x80", false},
         {"overlong", "\xC0\xAF", false},
@@ -86,9 +98,14 @@ TEST(Utf8, AFileIsValidWhateverItsBlocks)
 
 TEST(Utf8, WidensToUtf16OrUtf32)
 {
-    std::wstring map = sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD83D), wchar_t(0xDDFA)} : std::wstring{wchar_t(0x1F5FA)};
-    EXPECT_EQ(WidenUtf8("P\xC4\x83" "dure \xF0\x9F\x97\xBA"), L"P\u0103dure " + map);
-    EXPECT_EQ(WidenUtf8("a\xFF" "b"), L"a\uFFFDb");
+    std::wstring map =
+        sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD83D), wchar_t(0xDDFA)} : std::wstring{wchar_t(0x1F5FA)};
+    EXPECT_EQ(WidenUtf8("P\xC4\x83"
+                        "dure \xF0\x9F\x97\xBA"),
+              L"P\u0103dure " + map);
+    EXPECT_EQ(WidenUtf8("a\xFF"
+                        "b"),
+              L"a\uFFFDb");
 }
 
 }  // namespace
