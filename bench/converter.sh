@@ -7,8 +7,9 @@
 # window of its own, and with PROJ's cct (Debian's proj-bin, installed here when missing) on
 # the same points with the same transformation, the three in turn. It prints the load average
 # and one table: wall time (the start under Wine included), points per second, peak memory
-# (the process's VmHWM, from GNU time), the ratio to cct, and the largest distance between
-# the converter's and cct's result over every point, in millimetres; then the goals.
+# (the process's VmHWM, from GNU time), the ratio to cct, and the largest differences between
+# the converter's and cct's results over every point, on the ground and in height, in
+# millimetres; then the goals.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -83,6 +84,7 @@ for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
     sleep 0.1
 done
+mkdir -p "$prefix"
 run quietly /usr/lib/wine/wineserver -p
 run quietly scripts/wine-prefix.sh "$prefix"
 
@@ -146,13 +148,16 @@ transform() {
     echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/peak") $([ "$code" -eq 0 ] && echo done || echo "exit_$code")"
 }
 
-# The largest distance in millimetres between the CSV's points and cct's, and how many.
+# How many points, and the largest differences in millimetres between the CSV's and cct's:
+# on the ground (latitude and longitude, by the radii of curvature of GRS80) and in height.
 difference() {
     tail -n +2 "$1" | tr ',' ' ' | paste -d ' ' - "$2" | awk '
-        BEGIN { rad = atan2(0, -1) / 180 }
-        { dn = ($2 - $5) * 111320; de = ($3 - $6) * 111320 * cos($2 * rad); dh = $4 - $7
-          d = sqrt(dn * dn + de * de + dh * dh) * 1000; if (d > max) max = d; n++ }
-        END { printf "%d %.3f\n", n, max }'
+        BEGIN { rad = atan2(0, -1) / 180; a = 6378137; f = 1 / 298.257222101; e2 = f * (2 - f) }
+        { s = sin($2 * rad); w = sqrt(1 - e2 * s * s)
+          dn = ($2 - $5) * rad * a * (1 - e2) / (w * w * w); de = ($3 - $6) * rad * a / w * cos($2 * rad)
+          d = sqrt(dn * dn + de * de) * 1000; if (d > ground) ground = d
+          d = ($4 - $7) * 1000; if (d < 0) d = -d; if (d > height) height = d; n++ }
+        END { printf "%d %.3f %.3f\n", n, ground, height }'
 }
 
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -160,7 +165,7 @@ median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1
 programs=(x64 cct)
 $x86_runs && programs=(x64 x86 cct)
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A wall peak result
+declare -A wall peak result compared ground height
 for n in "${sizes[@]}"; do
     input=$(points_file "$n")
     turns=$rounds
@@ -184,26 +189,27 @@ for n in "${sizes[@]}"; do
             echo "  $n points, $program: $1 ms, $2 KiB, $3" >&2
         done
     done
-    read -r compared[n] most[n] < <(difference "$work/out-x64.csv" "$work/out-cct.txt")
-    same32[n]=-
-    $x86_runs && { cmp -s "$work/out-x64.csv" "$work/out-x86.csv" && same32[n]=yes || same32[n]=no; }
+    for program in "${programs[@]}"; do
+        [ "$program" != cct ] || continue
+        read -r compared[$n,$program] ground[$n,$program] height[$n,$program] < \
+            <(difference "$work/out-$program.csv" "$work/out-cct.txt")
+    done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-names=([x64]="Velquor.exe 64-bit" [x86]="Velquor.exe 32-bit" [cct]="cct (PROJ 9)")
+declare -A names=([x64]="Velquor.exe 64-bit" [x86]="Velquor.exe 32-bit" [cct]="cct (PROJ 9)")
 echo
-printf '| %10s | %-18s | %8s | %12s | %8s | %10s | %13s | %s |\n' points program "wall s" "points/s" "peak MiB" \
-    "/ cct" "max diff mm" result
+printf '| %10s | %-18s | %8s | %12s | %8s | %10s | %25s | %s |\n' points program "wall s" "points/s" "peak MiB" \
+    "/ cct" "diff mm: ground / height" result
 printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' ------------ -------------------- ---------- -------------- ---------- \
-    ------------ --------------- --------
+    ------------ --------------------------- --------
 for n in "${sizes[@]}"; do
     cct_ms=$(echo ${wall[$n,cct]} | median)
     for program in "${programs[@]}"; do
         ms=$(echo ${wall[$n,$program]} | median)
         kib=$(echo ${peak[$n,$program]} | median)
         diff=-
-        [ "$program" = x64 ] && diff="${most[n]} (${compared[n]} pts)"
-        [ "$program" = x86 ] && diff="= 64-bit: ${same32[n]}"
+        [ "$program" = cct ] || diff="${ground[$n,$program]} / ${height[$n,$program]}"
         rate=$(awk -v n="$n" -v ms="$ms" 'BEGIN { printf "%.0f", n / (ms / 1000) }')
         seconds=$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')
         ratio=$(awk -v a="$ms" -v b="$cct_ms" 'BEGIN { printf "%.3f", a / b }')
@@ -212,7 +218,7 @@ for n in "${sizes[@]}"; do
             rate=-
             ratio=-
         fi
-        printf '| %10s | %-18s | %8s | %12s | %8.1f | %10s | %13s | %s |\n' "$n" "${names[$program]}" "$seconds" \
+        printf '| %10s | %-18s | %8s | %12s | %8.1f | %10s | %25s | %s |\n' "$n" "${names[$program]}" "$seconds" \
             "$rate" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$ratio" "$diff" "${result[$n,$program]//_/ }"
     done
 done
@@ -223,7 +229,7 @@ has() { [[ " ${sizes[*]} " == *" $1 "* ]]; }
 if has 1000000; then
     awk -v a="$(echo ${wall[1000000,cct]} | median)" -v b="$(echo ${wall[1000000,x64]} | median)" 'BEGIN {
         printf "goal: 1,000,000 points at least 5 times faster than cct (64-bit): %.2f times: %s\n", a / b,
-            a / b >= 5 ? "met" : "missed" }'
+            (a / b >= 5 ? "met" : "missed") }'
 fi
 if has 10000 && has 10000000; then
     for program in "${programs[@]}"; do
@@ -231,14 +237,21 @@ if has 10000 && has 10000000; then
         awk -v a="$(echo ${peak[10000000,$program]} | median)" -v b="$(echo ${peak[10000,$program]} | median)" \
             -v who="${names[$program]}" 'BEGIN {
             printf "goal: peak memory at 10,000,000 points within 32 MiB of 10,000 (%s): %+.1f MiB: %s\n", who,
-                (a - b) / 1024, a - b <= 32 * 1024 ? "met" : "missed" }'
+                (a - b) / 1024, (a - b <= 32 * 1024 ? "met" : "missed") }'
     done
 fi
 if has 10000000 && $x86_runs; then
     echo "goal: 10,000,000 points by the 32-bit converter: ${result[10000000,x86]//_/ }"
 fi
-worst=0
-for n in "${sizes[@]}"; do
-    worst=$(awk -v a="$worst" -v b="${most[n]}" 'BEGIN { print (b > a ? b : a) }')
+worst_ground=0
+worst_height=0
+points=0
+for key in "${!compared[@]}"; do
+    worst_ground=$(awk -v a="$worst_ground" -v b="${ground[$key]}" 'BEGIN { print (b > a ? b : a) }')
+    worst_height=$(awk -v a="$worst_height" -v b="${height[$key]}" 'BEGIN { print (b > a ? b : a) }')
+    points=$((points + compared[$key]))
 done
-awk -v w="$worst" 'BEGIN { printf "goal: every point within 0.5 mm of cct: largest %.3f mm: %s\n", w, w <= 0.5 ? "met" : "missed" }'
+# The CSV gives heights to the millimetre: its rounding alone may put one 0.5 mm off.
+awk -v g="$worst_ground" -v h="$worst_height" -v n="$points" 'BEGIN {
+    printf "goal: every point within 0.5 mm of cct (%d points compared): ground %.3f mm, height %.3f mm: %s\n",
+        n, g, h, (g <= 0.5 && h <= 0.5 ? "met" : "missed") }'

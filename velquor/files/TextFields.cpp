@@ -231,15 +231,19 @@ void AppendFixed(std::string& out, double value, int decimals)
     }
     // value * 10^decimals is off its exact product by at most half a unit in its last
     // place; unless that product lies so near a half that the error could cross it, or is
-    // too large for an integer, rounding it gives the digits std::to_chars would.
+    // too large for its units to be exact, rounding it gives the digits std::to_chars would.
     const double scaled = std::abs(value) * PowersOfTen[static_cast<std::size_t>(decimals)];
-    const double rounded = std::nearbyint(scaled);
-    const double margin = scaled * 0x1p-50;
-    if (!(scaled < 0x1p62) || std::abs(std::abs(scaled - rounded) - 0.5) <= margin + 0x1p-60) {
+    if (!(scaled < 0x1p52)) {
         AppendExact(out, value, decimals);
         return;
     }
-    auto whole = static_cast<std::uint64_t>(rounded);
+    // The nearest whole number; near a half, where the sum may round, the exact way goes.
+    auto whole = static_cast<std::uint64_t>(scaled + 0.5);
+    if (std::abs(std::abs(scaled - static_cast<double>(whole)) - 0.5) <= scaled * 0x1p-50 + 0x1p-60) {
+        AppendExact(out, value, decimals);
+        return;
+    }
+    const bool negative = value < 0 && whole != 0;
     std::array<char, 48> text;
     char* end = text.data() + text.size();
     char* at = end;
@@ -253,7 +257,7 @@ void AppendFixed(std::string& out, double value, int decimals)
         *--at = static_cast<char>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
-    if (value < 0 && rounded != 0)
+    if (negative)
         *--at = '-';
     out.append(at, end);
 }

@@ -1,6 +1,6 @@
 #include "velquor/geodesy/Ellipsoid.h"
 
-#include <cmath>
+#include "velquor/geodesy/Maths.h"
 #include <limits>
 
 namespace velquor {

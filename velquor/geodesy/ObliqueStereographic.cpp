@@ -1,6 +1,6 @@
 #include "velquor/geodesy/ObliqueStereographic.h"
 
-#include <cmath>
+#include "velquor/geodesy/Maths.h"
 
 namespace velquor {
 
@@ -55,7 +55,7 @@ double ObliqueStereographic::ConformalLatitude(double lat) const
     // chi = asin((w - 1) / (w + 1)) with w = c (Sa Sb^e)^n, written as tanh(ln(w) / 2)
     // so that it stays finite at the poles, where Sa is infinite or zero.
     const double s = std::sin(lat);
-    const double lnW = logC_ + n_ * (2.0 * std::atanh(s) - 2.0 * e_ * std::atanh(e_ * s));
+    const double lnW = logC_ + n_ * (2.0 * Atanh(s) - 2.0 * e_ * Atanh(e_ * s));
     return std::asin(std::tanh(lnW / 2.0));
 }
 
@@ -93,7 +93,7 @@ std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& 
     const double sinChi = std::sin(chi);
     if (std::abs(sinChi) == 1.0)
         return GeographicPoint{std::copysign(90.0, sinChi), Degrees(Wrapped(Radians(lon)))};
-    const double psi = (std::atanh(sinChi) - logC_ / 2.0) / n_;
+    const double psi = (Atanh(sinChi) - logC_ / 2.0) / n_;
     // The conformal latitude, asin(tanh(psi)), and the sine and cosine of twice it.
     const double t = std::tanh(psi);
     const double conformal = std::asin(t);
@@ -107,7 +107,7 @@ std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& 
     for (int round = 0; round < 20; ++round) {
         const double s = std::sin(lat);
         // The isometric latitude of lat: ln(tan(pi/4 + lat/2) ((1 - e s) / (1 + e s))^(e/2)).
-        const double psiI = std::atanh(s) - e_ * std::atanh(e_ * s);
+        const double psiI = Atanh(s) - e_ * Atanh(e_ * s);
         const double step = (psiI - psi) * std::cos(lat) * (1.0 - e_ * e_ * s * s) / (1.0 - e_ * e_);
         lat -= step;
         // Each step squares the error, so after one this small the next would be below a bit.
