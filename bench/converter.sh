@@ -157,7 +157,7 @@ difference() {
           dn = ($2 - $5) * rad * a * (1 - e2) / (w * w * w); de = ($3 - $6) * rad * a / w * cos($2 * rad)
           d = sqrt(dn * dn + de * de) * 1000; if (d > ground) ground = d
           d = ($4 - $7) * 1000; if (d < 0) d = -d; if (d > height) height = d; n++ }
-        END { printf "%d %.3f %.3f\n", n, ground, height }'
+        END { printf "%d %.4f %.4f\n", n, ground, height }'
 }
 
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -253,5 +253,5 @@ for key in "${!compared[@]}"; do
 done
 # The CSV gives heights to the millimetre: its rounding alone may put one 0.5 mm off.
 awk -v g="$worst_ground" -v h="$worst_height" -v n="$points" 'BEGIN {
-    printf "goal: every point within 0.5 mm of cct (%d points compared): ground %.3f mm, height %.3f mm: %s\n",
+    printf "goal: every point within 0.5 mm of cct (%d points compared): ground %.4f mm, height %.4f mm: %s\n",
         n, g, h, (g <= 0.5 && h <= 0.5 ? "met" : "missed") }'

@@ -49,6 +49,11 @@ std::string Swapped()
     return text;
 }
 
+// The letters of code page 1250 that Latin-1 has elsewhere or not at all.
+constexpr std::pair<unsigned char, wchar_t> CodePage1250[] = {
+    {0xE3, L'\u0103'}, {0xBA, L'\u015F'}, {0xFE, L'\u0163'}, {0xC3, L'\u0102'}, {0xAA, L'\u015E'},  // ă ş ţ Ă Ş
+};
+
 // Files in memory, and a record of everything the job says.
 struct Machine {
     std::map<std::wstring, std::string> files;
@@ -109,26 +114,10 @@ struct Machine {
                     std::wstring wide;
                     for (char c : text) {
                         auto byte = static_cast<unsigned char>(c);
-                        switch (byte) {
-                        case 0xE3:
-                            wide += L'\u0103';  // ă
-                            break;
-                        case 0xBA:
-                            wide += L'\u015F';  // ş
-                            break;
-                        case 0xFE:
-                            wide += L'\u0163';  // ţ
-                            break;
-                        case 0xC3:
-                            wide += L'\u0102';  // Ă
-                            break;
-                        case 0xAA:
-                            wide += L'\u015E';  // Ş
-                            break;
-                        default:
-                            wide += static_cast<wchar_t>(byte);  // é and the other letters as in Latin-1
-                            break;
-                        }
+                        auto letter = std::find_if(std::begin(CodePage1250), std::end(CodePage1250),
+                                                   [&](const auto& pair) { return pair.first == byte; });
+                        // é and the other letters as in Latin-1.
+                        wide += letter == std::end(CodePage1250) ? static_cast<wchar_t>(byte) : letter->second;
                     }
                     return wide;
                 },
