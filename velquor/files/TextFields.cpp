@@ -85,6 +85,62 @@ void AppendExact(std::string& out, double value, int decimals)
     out += digits;
 }
 
+// The usual number of a coordinate file, [-]digits[.digits] with at most 15 digits in all:
+// its digits as a whole number are exact in a double and so is 10^decimals, so one division
+// rounds it as std::from_chars does. false for any other field, which that reads.
+bool ReadShortDecimal(std::string_view s, double& value)
+{
+    std::size_t at = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        ++at;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // none before the point
+    for (; at < s.size(); ++at) {
+        const char c = s[at];
+        if (IsDigit(c)) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15 || decimals == 0)
+        return false;
+    value = static_cast<double>(digits);
+    if (decimals > 0)
+        value /= PowersOfTen[static_cast<std::size_t>(decimals)];
+    if (negative)
+        value = -value;
+    return true;
+}
+
+// The first "\n" in [p, p + n), or nullptr: eight bytes at a time, where the C runtime
+// DLL's memchr, under Wine, looks at one at a time.
+const char* FindNewline(const char* p, std::size_t n)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const char* const end = p + n;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        word ^= ones * '\n';
+        // A byte of word is zero, there is a "\n", when this sets its high bit.
+        if ((word - ones) & ~word & highs)
+            break;
+    }
+    for (; p < end; ++p)
+        if (*p == '\n')
+            return p;
+    return nullptr;
+}
+
 }  // namespace
 
 ByteSource TextSource(std::string_view text, std::size_t block)
@@ -129,10 +185,9 @@ std::optional<std::string_view> LineReader::Next()
 {
     for (;;) {
         const char* unread = buffer_.data() + begin_;
-        const void* newline = std::memchr(unread, '\n', end_ - begin_);
+        const char* newline = FindNewline(unread, end_ - begin_);
         if (newline || (atEnd_ && begin_ < end_)) {
-            std::size_t length =
-                newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - unread) : end_ - begin_;
+            std::size_t length = newline ? static_cast<std::size_t>(newline - unread) : end_ - begin_;
             std::size_t taken = newline ? length + 1 : length;
             std::string_view line(unread, length);
             begin_ += taken;
@@ -208,6 +263,8 @@ std::optional<std::string> EmptyField(const Fields& fields)
 
 std::optional<std::string> ReadNumber(std::string_view field, double& value)
 {
+    if (ReadShortDecimal(field, value))
+        return std::nullopt;
     if (!IsPlainNumber(field))
         return Quoted(field) + " is not a number";
     // std::from_chars takes no "+".

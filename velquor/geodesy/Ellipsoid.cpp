@@ -54,11 +54,12 @@ Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric)
     const double b = a * (1.0 - f);
     const double e2 = ellipsoid.EccentricitySquared();
     const double ep2 = e2 / (1.0 - e2);
-    const double p = std::hypot(x, y);
+    const double p = Length(x, y);
 
     // Bowring's formula, fed back with the parametric latitude it implies. Each round
-    // triples the correct digits, so four rounds are exact to the last bit on and
-    // far above the Earth's surface. The angles are carried as their sine and cosine,
+    // triples the correct digits, so at most four rounds are exact to the last bit on and
+    // far above the Earth's surface: once a round moves the angle by less than 1e-7, the
+    // next would move it below a bit. The angles are carried as their sine and cosine,
     // which is all the rounds need of them: beta = atan2(a z, b p) and, each round,
     // lat = atan2(num, den) and beta = atan2((1 - f) sin(lat), cos(lat)).
     double s = a * z;
@@ -71,11 +72,15 @@ Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric)
     for (int round = 0; round < 4; ++round) {
         num = z + ep2 * b * s * s * s;
         den = p - e2 * a * c * c * c;
+        const double lastS = s;
+        const double lastC = c;
         s = (1.0 - f) * num;
         c = den;
         r = Length(s, c);
         s /= r;
         c /= r;
+        if (std::abs(s - lastS) + std::abs(c - lastC) < 1e-7)
+            break;
     }
     const double lat = std::atan2(num, den);
     r = Length(num, den);

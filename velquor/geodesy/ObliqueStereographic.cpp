@@ -79,7 +79,7 @@ std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& 
     const double y = point.north - parameters_.fn;
     const double twoRk = 2.0 * radius_ * parameters_.k0;
     // The image of the 90-degree circle round the origin has radius 2 R k0.
-    if (!(std::hypot(x, y) <= twoRk))
+    if (!(x * x + y * y <= twoRk * twoRk))
         return std::nullopt;
 
     const double i = std::atan2(x, h_ + y);
@@ -94,8 +94,10 @@ std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& 
     if (std::abs(sinChi) == 1.0)
         return GeographicPoint{std::copysign(90.0, sinChi), Degrees(Wrapped(Radians(lon)))};
     const double psi = (Atanh(sinChi) - logC_ / 2.0) / n_;
-    // The conformal latitude, asin(tanh(psi)), and the sine and cosine of twice it.
-    const double t = std::tanh(psi);
+    // The conformal latitude, asin(tanh(psi)), and the sine and cosine of twice it; tanh by
+    // one exp, which never overflows here.
+    const double q = std::exp(-2.0 * std::abs(psi));
+    const double t = std::copysign((1.0 - q) / (1.0 + q), psi);
     const double conformal = std::asin(t);
     const double s2 = 2.0 * t * std::sqrt(1.0 - t * t);
     const double c2 = 1.0 - 2.0 * t * t;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <random>
 
 using namespace velquor;
@@ -63,6 +64,31 @@ TEST(AppendFixed, RoundsAsToCharsDoes)
         if (i % 4 == 0)  // a tie, or the double nearest one
             value = (std::round(value * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
         ASSERT_EQ(Fixed(value, decimals), Exact(value, decimals)) << value << ", " << decimals;
+    }
+}
+
+// The short decimals of coordinate files take a quicker way; the value is the same.
+TEST(ReadNumber, ReadsEveryDecimalAsFromCharsDoes)
+{
+    std::mt19937_64 random(70);
+    for (int i = 0; i < 200000; ++i) {
+        std::string field = random() % 4 == 0 ? "-" : "";
+        const int whole = static_cast<int>(random() % 12);
+        const int decimals = static_cast<int>(random() % 12);
+        for (int d = 0; d < whole; ++d)
+            field += static_cast<char>('0' + random() % 10);
+        if (decimals > 0 || random() % 8 == 0)
+            field += '.';
+        for (int d = 0; d < decimals; ++d)
+            field += static_cast<char>('0' + random() % 10);
+        if (whole + decimals == 0)
+            field += '0';
+        double read = 0;
+        ASSERT_EQ(ReadNumber(field, read), std::nullopt) << field;
+        double exact = 0;
+        std::from_chars(field.data(), field.data() + field.size(), exact);
+        ASSERT_EQ(std::signbit(read), std::signbit(exact)) << field;
+        ASSERT_EQ(read, exact) << field;
     }
 }
 
