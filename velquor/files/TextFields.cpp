@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -87,9 +88,13 @@ void AppendExact(std::string& out, double value, int decimals)
 
 // The usual number of a coordinate file, [-]digits[.digits] with at most 15 digits in all:
 // its digits as a whole number are exact in a double and so is 10^decimals, so one division
-// rounds it as std::from_chars does. false for any other field, which that reads.
+// rounds it as std::from_chars does. false for any other field, which that reads, and
+// always where doubles are worked out in wider registers (x87, as in the 32-bit build),
+// whose division rounds twice.
 bool ReadShortDecimal(std::string_view s, double& value)
 {
+    if (FLT_EVAL_METHOD != 0)
+        return false;
     std::size_t at = 0;
     const bool negative = !s.empty() && s[0] == '-';
     if (negative)
