@@ -77,20 +77,29 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
+struct WindowSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM context)
+{
+    auto& search = *reinterpret_cast<WindowSearch*>(context);
+    if (OwnerOf(window) == search.processId)
+        search.found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CountChild(HWND, LPARAM context)
+{
+    ++*reinterpret_cast<int*>(context);
+    return TRUE;
+}
+
 std::vector<HWND> TopLevelOf(DWORD processId)
 {
-    struct Search {
-        DWORD processId;
-        std::vector<HWND> found;
-    } search{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM context) {
-            auto& search = *reinterpret_cast<Search*>(context);
-            if (OwnerOf(window) == search.processId)
-                search.found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{processId, {}};
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -100,13 +109,7 @@ int WindowsOf(DWORD processId)
     int count = 0;
     for (HWND window : TopLevelOf(processId)) {
         ++count;
-        EnumChildWindows(
-            window,
-            [](HWND, LPARAM context) {
-                ++*reinterpret_cast<int*>(context);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&count));
+        EnumChildWindows(window, CountChild, reinterpret_cast<LPARAM>(&count));
     }
     return count;
 }

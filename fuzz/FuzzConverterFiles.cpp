@@ -26,15 +26,45 @@ void CheckLines(const Items& items, std::string_view text)
     }
 }
 
+using Points = std::variant<std::vector<velquor::NamedPoint>, velquor::FileError>;
+
+Points ReadPoints(std::string_view text, std::size_t block)
+{
+    velquor::CoordinateReader reader(velquor::TextSource(text, block), block);
+    std::vector<velquor::NamedPoint> points;
+    while (reader.Next())
+        points.push_back(reader.Point());
+    if (reader.Error())
+        return *reader.Error();
+    return points;
+}
+
+bool Same(const Points& a, const Points& b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (auto* error = std::get_if<velquor::FileError>(&a))
+        return error->line == std::get<velquor::FileError>(b).line &&
+               error->problem == std::get<velquor::FileError>(b).problem;
+    const auto& x = std::get<0>(a);
+    const auto& y = std::get<0>(b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
+        return p.name == q.name && p.line == q.line && p.hasThird == q.hasThird && p.value == q.value;
+    });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    auto points = velquor::ParseCoordinates(text);
+    // Read whole and in small blocks, a coordinate file gives the same points or fault.
+    auto points = ReadPoints(text, text.size() + 1);
     if (auto* parsed = std::get_if<std::vector<velquor::NamedPoint>>(&points))
         CheckLines(*parsed, text);
+    if (!Same(points, ReadPoints(text, size % 7 + 1)))
+        std::abort();
     auto entities = velquor::ParseEntities(text);
     if (auto* parsed = std::get_if<std::vector<velquor::Entity>>(&entities)) {
         CheckLines(*parsed, text);

@@ -4,9 +4,11 @@
 #include "velquor/files/CsvFile.h"
 #include "velquor/files/EntitiesFile.h"
 #include "velquor/files/KmlFile.h"
+#include "velquor/files/Utf8.h"
 #include "velquor/files/ZipFile.h"
 #include "velquor/geodesy/ModelText.h"
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -36,16 +38,44 @@ Outcome<std::string> Read(const std::wstring& path, Fault fault, const wchar_t* 
     return *bytes;
 }
 
-// The items of an input file as `parse` reads them, or why it cannot be read or parsed.
+// How the texts of an input file read: as UTF-8 when the whole file is valid UTF-8, else in
+// the ANSI code page, as files that older editors saved are.
+using Widen = std::function<std::wstring(std::string_view)>;
+
+Widen WidenAs(bool utf8, const Io& io)
+{
+    return utf8 ? Widen(WidenUtf8) : io.widen;
+}
+
+// Read again, only for a message: a coordinate file is never held whole.
+bool StreamIsUtf8(const std::wstring& path, const Io& io)
+{
+    std::optional<InputFile> input = io.stream(path);
+    if (!input)
+        return false;
+    Utf8Check check;
+    std::string block(std::size_t{1} << 16, '\0');
+    while (std::optional<std::size_t> read = input->read(block.data(), block.size())) {
+        if (*read == 0)
+            return check.Valid();
+        check.Add(std::string_view(block).substr(0, *read));
+    }
+    return false;
+}
+
+// The items of an input file as `parse` reads them, or why it cannot be read or parsed;
+// `utf8` says whether the file is UTF-8.
 template <class Items, class Parse>
-Outcome<Items> ReadItems(const std::wstring& path, const wchar_t* what, Parse parse, const Io& io)
+Outcome<Items> ReadItems(const std::wstring& path, const wchar_t* what, Parse parse, bool& utf8, const Io& io)
 {
     Outcome<std::string> text = Read(path, Fault::InputUnreadable, what, io);
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
-    auto parsed = parse(std::get<std::string>(text));
+    const std::string& bytes = std::get<std::string>(text);
+    utf8 = IsUtf8(bytes);
+    auto parsed = parse(bytes);
     if (auto* error = std::get_if<FileError>(&parsed))
-        return Failure{Fault::InputFormat, At(path, error->line, io.widen(error->problem))};
+        return Failure{Fault::InputFormat, At(path, error->line, WidenAs(utf8, io)(error->problem))};
     return std::get<Items>(std::move(parsed));
 }
 
@@ -62,30 +92,8 @@ Outcome<Model> LoadModel(const Request& request, const Io& io)
     return std::get<Model>(std::move(selected));
 }
 
-Outcome<std::string> ConvertPoints(const Request& request, const Model& model, const Io& io)
-{
-    auto read = ReadItems<std::vector<NamedPoint>>(request.input, L"coordinate file", ParseCoordinates, io);
-    if (auto* failure = std::get_if<Failure>(&read))
-        return *failure;
-    auto& points = std::get<std::vector<NamedPoint>>(read);
-
-    Progress progress(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        NamedPoint& point = points[i];
-        std::optional<Point3> converted = request.reversed ? Reverse(model, point.value) : Forward(model, point.value);
-        if (!converted)
-            return Failure{Fault::PointNotConverted,
-                           At(request.input, point.line,
-                              L"the point " + io.widen(point.name) + L" cannot be converted with this model.")};
-        point.value = *converted;
-        if (std::optional<int> percent = progress.Step(i + 1))
-            io.notify(*percent, ProgressKeyword);
-    }
-    std::vector<Column> columns;
-    for (const Axis& axis : request.reversed ? FirstAxes(model) : SecondAxes(model))
-        columns.push_back({axis.name, axis.decimals});
-    return WriteCsv(columns, points);
-}
+// The CSV is written in blocks of about this size.
+constexpr std::size_t Block = std::size_t{1} << 20;
 
 int ConvertFile(const Request& request, const Io& io)
 {
@@ -93,16 +101,64 @@ int ConvertFile(const Request& request, const Io& io)
         io.notify(static_cast<int>(failure.fault), failure.text);
         return static_cast<int>(failure.fault);
     };
-    Outcome<Model> model = LoadModel(request, io);
-    if (auto* failure = std::get_if<Failure>(&model))
+    Outcome<Model> loaded = LoadModel(request, io);
+    if (auto* failure = std::get_if<Failure>(&loaded))
         return fail(*failure);
-    Outcome<std::string> csv = ConvertPoints(request, std::get<Model>(model), io);
-    if (auto* failure = std::get_if<Failure>(&csv))
-        return fail(*failure);
-    if (!io.write(request.output, std::get<std::string>(csv)))
+    const Model& model = std::get<Model>(loaded);
+    std::optional<InputFile> input = io.stream(request.input);
+    if (!input)
+        return fail({Fault::InputUnreadable, At(request.input, 0, L"the coordinate file cannot be read.")});
+    const Transformation transformation(model, request.reversed);
+    std::vector<Column> columns;
+    for (const Axis& axis : request.reversed ? FirstAxes(model) : SecondAxes(model))
+        columns.push_back({axis.name, axis.decimals});
+
+    // An output that cannot be made or written is reported only once the whole input has
+    // been read, so that a fault of the input always comes first.
+    std::unique_ptr<OutputFile> output = io.create(request.output);
+    std::string csv;
+    csv.reserve(Block + 1024);
+    AppendCsvHeader(csv, columns);
+    auto flush = [&] {
+        if (output && !output->Append(csv))
+            output.reset();
+        csv.clear();
+    };
+
+    CoordinateReader points(std::move(input->read), Block);
+    Progress progress(input->size);
+    while (points.Next()) {
+        const NamedPoint& point = points.Point();
+        std::optional<Point3> converted = transformation(point.value);
+        if (!converted)
+            return fail(
+                {Fault::PointNotConverted, At(request.input, point.line,
+                                              L"the point " + WidenAs(StreamIsUtf8(request.input, io), io)(point.name) +
+                                                  L" cannot be converted with this model.")});
+        AppendCsvPoint(csv, columns, point.name, *converted, point.hasThird);
+        if (csv.size() >= Block)
+            flush();
+        if (std::optional<int> percent = progress.Step(points.Consumed()))
+            io.notify(*percent, ProgressKeyword);
+    }
+    if (points.Unreadable())
+        return fail({Fault::InputUnreadable, At(request.input, 0, L"the coordinate file cannot be read.")});
+    if (const std::optional<FileError>& error = points.Error())
+        return fail({Fault::InputFormat,
+                     At(request.input, error->line, WidenAs(StreamIsUtf8(request.input, io), io)(error->problem))});
+    if (std::optional<int> percent = progress.Step(input->size))
+        io.notify(*percent, ProgressKeyword);
+    flush();
+    if (!output || !output->Commit())
         return fail({Fault::OutputNotWritten, At(request.output, 0, L"the CSV file cannot be written.")});
     io.notify(0, DoneKeyword);
     return 0;
+}
+
+bool WriteWhole(const std::wstring& path, std::string_view bytes, const Io& io)
+{
+    std::unique_ptr<OutputFile> output = io.create(path);
+    return output && output->Append(bytes) && output->Commit();
 }
 
 // The entities, from the model's second system to its first, as a KMZ archive.
@@ -116,10 +172,12 @@ Outcome<std::string> Drawing(const Request& request, const Io& io)
         return Failure{
             Fault::ModelNotGeographic,
             At(request.modelFile, 0, L"the model's first system is not geographic, so its entities cannot be drawn.")};
-    auto read = ReadItems<std::vector<Entity>>(request.input, L"entities file", ParseEntities, io);
+    bool utf8 = true;
+    auto read = ReadItems<std::vector<Entity>>(request.input, L"entities file", ParseEntities, utf8, io);
     if (auto* failure = std::get_if<Failure>(&read))
         return *failure;
     auto& entities = std::get<std::vector<Entity>>(read);
+    const Widen widen = WidenAs(utf8, io);
 
     for (Entity& entity : entities) {
         for (Point3& vertex : entity.vertices) {
@@ -127,10 +185,11 @@ Outcome<std::string> Drawing(const Request& request, const Io& io)
             if (!converted)
                 return Failure{Fault::PointNotConverted,
                                At(request.input, entity.line,
-                                  L"the entity " + io.widen(entity.name) + L" cannot be converted with this model.")};
+                                  L"the entity " + widen(entity.name) + L" cannot be converted with this model.")};
             vertex = *converted;
         }
-        entity.name = io.utf8(io.widen(entity.name));
+        if (!utf8)
+            entity.name = io.utf8(io.widen(entity.name));
     }
     std::wstring_view name = request.input;
     if (std::size_t folder = name.find_last_of(L"\\/:"); folder != std::wstring_view::npos)
@@ -150,7 +209,7 @@ int DrawEntities(const Request& request, const Io& io)
         return fail(*failure);
     const std::string& bytes = std::get<std::string>(kmz);
     if (request.kind == RequestKind::EntitiesToKmz) {
-        if (!io.write(request.output, bytes))
+        if (!WriteWhole(request.output, bytes, io))
             return fail({Fault::OutputNotWritten, At(request.output, 0, L"the KMZ file cannot be written.")});
         return 0;
     }
@@ -165,12 +224,16 @@ int DrawEntities(const Request& request, const Io& io)
 
 }  // namespace
 
-std::optional<int> Progress::Step(std::size_t done)
+std::optional<int> Progress::Step(std::uint64_t done)
 {
-    int percent = total_ == 0 ? 100 : static_cast<int>(done * 100 / total_);
+    if (done < next_ || last_ == 100)
+        return std::nullopt;
+    const int percent = total_ == 0 ? 100 : static_cast<int>(std::min(done, total_) * 100 / total_);
     if (percent == last_)
         return std::nullopt;
     last_ = percent;
+    // The least count that gives the next figure.
+    next_ = (static_cast<std::uint64_t>(percent + 1) * total_ + 99) / 100;
     return percent;
 }
 

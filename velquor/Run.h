@@ -4,9 +4,12 @@
 // through the Io the program gives it.
 
 #include "velquor/Request.h"
+#include "velquor/files/TextFields.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,12 +34,29 @@ enum class Fault : int {
 inline constexpr const wchar_t* ProgressKeyword = L"PROG_BAR_POS";
 inline constexpr const wchar_t* DoneKeyword = L"CONV_DONE";
 
+// An input file opened to be read block by block.
+struct InputFile {
+    std::uint64_t size;  // when it was opened: what the progress figures count towards
+    ByteSource read;
+};
+
+// A file written block by block beside its target. Commit puts it in the target's place
+// once it is whole; dropped without Commit, it goes, leaving the target as it was.
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    virtual bool Append(std::string_view bytes) = 0;
+    virtual bool Commit() = 0;
+};
+
 struct Io {
     // The file's bytes, or nullopt when it cannot be read.
     std::function<std::optional<std::string>(const std::wstring& path)> read;
-    // Writes the file whole or not at all, never leaving a part of it or losing an older one.
-    std::function<bool(const std::wstring& path, std::string_view bytes)> write;
-    // Text of the files is in the ANSI code page; a drawing's names are UTF-8.
+    // The file opened for reading in blocks, or nullopt when it cannot be opened.
+    std::function<std::optional<InputFile>(const std::wstring& path)> stream;
+    // A new output file for the target, or nullptr when it cannot be made.
+    std::function<std::unique_ptr<OutputFile>(const std::wstring& path)> create;
+    // Text in the ANSI code page; and wide text as UTF-8, as a drawing's names are.
     std::function<std::wstring(std::string_view text)> widen;
     std::function<std::string(std::wstring_view text)> utf8;
     // A notice to the window of a file conversion.
@@ -50,14 +70,16 @@ struct Io {
     std::function<bool(const std::wstring& path)> open;
 };
 
-// Percentages done, each once: the figure when it differs from the last one given.
+// Percentages done, each once: the figure when it differs from the last one given. `done`
+// beyond the total counts as the total.
 class Progress {
 public:
-    explicit Progress(std::size_t total) : total_(total) {}
-    std::optional<int> Step(std::size_t done);
+    explicit Progress(std::uint64_t total) : total_(total) {}
+    std::optional<int> Step(std::uint64_t done);
 
 private:
-    std::size_t total_;
+    std::uint64_t total_;
+    std::uint64_t next_ = 0;  // below it, the figure stays the last one given
     int last_ = -1;
 };
 

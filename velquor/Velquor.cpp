@@ -7,7 +7,9 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -59,21 +61,75 @@ std::optional<std::string> ReadWhole(const std::wstring& path)
     return bytes;
 }
 
+std::optional<velquor::InputFile> OpenInput(const std::wstring& path)
+{
+    auto file = std::make_shared<File>(path, GENERIC_READ, OPEN_EXISTING);
+    LARGE_INTEGER size{};
+    if (!file->Open() || !GetFileSizeEx(file->Handle(), &size))
+        return std::nullopt;
+    auto read = [file](char* buffer, std::size_t wanted) -> std::optional<std::size_t> {
+        DWORD got = 0;
+        if (!ReadFile(file->Handle(), buffer, static_cast<DWORD>(std::min<std::size_t>(wanted, 1 << 30)), &got,
+                      nullptr))
+            return std::nullopt;
+        return got;
+    };
+    return velquor::InputFile{static_cast<std::uint64_t>(size.QuadPart), read};
+}
+
 // Written beside the target under a name of this process's own, then renamed over it: a
 // failure leaves neither a part of the new file nor a damaged old one.
-bool WriteReplacing(const std::wstring& path, std::string_view bytes)
-{
-    std::wstring part = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
-    File file(part, GENERIC_WRITE, CREATE_ALWAYS);
-    if (!file.Open())
-        return false;
-    DWORD written = 0;
-    bool whole = WriteFile(file.Handle(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                 written == bytes.size() && FlushFileBuffers(file.Handle());
-    if (file.Close() && whole && MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+class PartFile : public velquor::OutputFile {
+public:
+    explicit PartFile(const std::wstring& target)
+        : target_(target), part_(target + L"." + std::to_wstring(GetCurrentProcessId()) + L".part"),
+          file_(part_, GENERIC_WRITE, CREATE_ALWAYS)
+    {
+    }
+    ~PartFile() override
+    {
+        if (!committed_) {
+            file_.Close();
+            DeleteFileW(part_.c_str());
+        }
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool Made() const { return file_.Open(); }
+
+    bool Append(std::string_view bytes) override
+    {
+        while (!bytes.empty()) {
+            DWORD written = 0;
+            DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
+            if (!file_.Open() || !WriteFile(file_.Handle(), bytes.data(), wanted, &written, nullptr) || written == 0)
+                return false;
+            bytes.remove_prefix(written);
+        }
         return true;
-    DeleteFileW(part.c_str());
-    return false;
+    }
+
+    bool Commit() override
+    {
+        bool flushed = file_.Open() && FlushFileBuffers(file_.Handle());
+        committed_ = file_.Close() && flushed && MoveFileExW(part_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING);
+        return committed_;
+    }
+
+private:
+    std::wstring target_;
+    std::wstring part_;
+    File file_;
+    bool committed_ = false;
+};
+
+std::unique_ptr<velquor::OutputFile> CreateOutput(const std::wstring& path)
+{
+    auto file = std::make_unique<PartFile>(path);
+    if (!file->Made())
+        return nullptr;
+    return file;
 }
 
 // The drawing's name is reserved by an empty file of its own before the drawing is written
@@ -89,7 +145,7 @@ std::optional<std::wstring> FreshDrawing(std::string_view bytes)
                             std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt) + L".kmz";
         if (!File(path, GENERIC_WRITE, CREATE_NEW).Open())
             continue;
-        if (WriteReplacing(path, bytes))
+        if (PartFile drawing(path); drawing.Made() && drawing.Append(bytes) && drawing.Commit())
             return path;
         DeleteFileW(path.c_str());
         return std::nullopt;
@@ -136,7 +192,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     }
     velquor::Io io{
         .read = ReadWhole,
-        .write = WriteReplacing,
+        .stream = OpenInput,
+        .create = CreateOutput,
         .widen = AnsiToWide,
         .utf8 = WideToUtf8,
         .notify = [window](int number, const std::wstring& text) { Notify(window, number, text); },

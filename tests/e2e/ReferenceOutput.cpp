@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 std::optional<std::string> ReadBytes(const std::wstring& path)
@@ -22,16 +23,46 @@ void WriteBytes(const std::wstring& path, std::string_view bytes)
     std::ofstream{std::filesystem::path(path), std::ios::binary} << bytes;
 }
 
+namespace {
+
+// What the converter writes, kept once it is complete.
+class Capture : public velquor::OutputFile {
+public:
+    explicit Capture(std::optional<std::string>& written) : written_(written) {}
+    bool Append(std::string_view bytes) override
+    {
+        bytes_ += bytes;
+        return true;
+    }
+    bool Commit() override
+    {
+        written_ = bytes_;
+        return true;
+    }
+
+private:
+    std::optional<std::string>& written_;
+    std::string bytes_;
+};
+
+}  // namespace
+
 std::optional<std::string> ExpectedOutput(const velquor::Request& request)
 {
     std::optional<std::string> written;
     velquor::Io io{
         .read = ReadBytes,
-        .write =
-            [&](const std::wstring&, std::string_view bytes) {
-                written = std::string(bytes);
-                return true;
-            },
+        .stream = [](const std::wstring& path) -> std::optional<velquor::InputFile> {
+            auto bytes = std::make_shared<std::optional<std::string>>(ReadBytes(path));
+            if (!*bytes)
+                return std::nullopt;
+            velquor::ByteSource source = velquor::TextSource(**bytes, std::size_t{1} << 16);
+            return velquor::InputFile{(*bytes)->size(),
+                                      [bytes, source](char* buffer, std::size_t size) { return source(buffer, size); }};
+        },
+        .create = [&](const std::wstring&) -> std::unique_ptr<velquor::OutputFile> {
+            return std::make_unique<Capture>(written);
+        },
         .widen = AnsiToWide,
         .utf8 = WideToUtf8,
         .notify = [](int, const std::wstring&) {},

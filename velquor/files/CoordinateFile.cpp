@@ -1,34 +1,42 @@
 #include "velquor/files/CoordinateFile.h"
 
-#include "velquor/files/TextFields.h"
-
 namespace velquor {
 
-std::variant<std::vector<NamedPoint>, FileError> ParseCoordinates(std::string_view text)
+CoordinateReader::CoordinateReader(ByteSource source, std::size_t block) : lines_(std::move(source), block) {}
+
+bool CoordinateReader::Next()
 {
-    std::vector<NamedPoint> points;
-    std::vector<std::string_view> lines = SplitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i + 1);
-        if (IsSkipped(lines[i]))
+    if (error_)
+        return false;
+    while (std::optional<std::string_view> line = lines_.Next()) {
+        if (IsSkipped(*line))
             continue;
-        std::vector<std::string_view> fields = SplitFields(lines[i]);
-        if (auto problem = EmptyField(fields))
-            return FileError{number, *problem};
-        if (fields.size() != 3 && fields.size() != 4) {
-            return FileError{number, "expected a name and two or three numbers"};
+        const int number = lines_.Number();
+        const Fields fields = SplitFields(*line);
+        if (auto problem = EmptyField(fields)) {
+            error_ = FileError{number, *problem};
+            return false;
         }
-        NamedPoint point{std::string(fields[0]), {0.0, 0.0, 0.0}, fields.size() == 4, number};
-        for (std::size_t f = 1; f < fields.size(); ++f) {
-            if (auto problem = ReadNumber(fields[f], point.value[f - 1])) {
-                return FileError{number, *problem};
+        if (fields.count != 3 && fields.count != 4) {
+            error_ = FileError{number, "expected a name and two or three numbers"};
+            return false;
+        }
+        point_.name.assign(fields.first[0]);
+        point_.value = {0.0, 0.0, 0.0};
+        point_.hasThird = fields.count == 4;
+        point_.line = number;
+        for (std::size_t f = 1; f < fields.count; ++f) {
+            if (auto problem = ReadNumber(fields.first[f], point_.value[f - 1])) {
+                error_ = FileError{number, *problem};
+                return false;
             }
         }
-        points.push_back(std::move(point));
+        any_ = true;
+        return true;
     }
-    if (points.empty())
-        return FileError{0, "the file holds no point"};
-    return points;
+    if (!any_ && !lines_.Unreadable())
+        error_ = FileError{0, "the file holds no point"};
+    return false;
 }
 
 }  // namespace velquor

@@ -2,11 +2,13 @@
 
 // Coordinate files (*.txt, *.coo, *.csv, *.xyz, *.geo): one named point a line.
 
+#include "velquor/files/TextFields.h"
+
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 namespace velquor {
 
@@ -23,8 +25,28 @@ struct FileError {
     std::string problem;
 };
 
-// Each line holds a name and two or three numbers; blank lines and "#" comments are
-// skipped. The first faulty line is reported, and so is a file without any point.
-std::variant<std::vector<NamedPoint>, FileError> ParseCoordinates(std::string_view text);
+// The points of a coordinate file, one at a time, read from its source in blocks so that
+// a file of any length takes the same memory. Each line holds a name and two or three
+// numbers; blank lines and "#" comments are skipped. The first faulty line is reported,
+// and so is a file without any point.
+class CoordinateReader {
+public:
+    explicit CoordinateReader(ByteSource source, std::size_t block = std::size_t{1} << 20);
+
+    // Reads the next point into Point(): true, or false at the end of the file, on a fault
+    // (Error) or when the source fails (Unreadable).
+    bool Next();
+    const NamedPoint& Point() const { return point_; }
+    const std::optional<FileError>& Error() const { return error_; }
+    bool Unreadable() const { return lines_.Unreadable(); }
+    // The bytes of the file read up to the end of the last point's line.
+    std::uint64_t Consumed() const { return lines_.Consumed(); }
+
+private:
+    LineReader lines_;
+    NamedPoint point_{};
+    std::optional<FileError> error_;
+    bool any_ = false;
+};
 
 }  // namespace velquor

@@ -91,12 +91,12 @@ std::optional<std::string> TooFewVertices(const Entity& e)
 std::variant<std::vector<Entity>, FileError> ParseEntities(std::string_view text)
 {
     std::vector<Entity> entities;
-    std::vector<std::string_view> lines = SplitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i + 1);
-        if (IsSkipped(lines[i]))
+    LineReader lines(TextSource(text, text.size()));
+    while (std::optional<std::string_view> next = lines.Next()) {
+        const int number = lines.Number();
+        if (IsSkipped(*next))
             continue;
-        std::string_view line = TrimBlanks(lines[i]);
+        std::string_view line = TrimBlanks(*next);
         std::string_view word = line.substr(0, line.find_first_of(" \t,;"));
 
         if (std::optional<EntityKind> kind = KindOf(word)) {
@@ -123,19 +123,19 @@ std::variant<std::vector<Entity>, FileError> ParseEntities(std::string_view text
         if (entity.kind == EntityKind::Point && !entity.vertices.empty()) {
             return FileError{number, "a point has only one vertex"};
         }
-        std::vector<std::string_view> fields = SplitFields(line);
+        const Fields fields = SplitFields(line);
         if (auto problem = EmptyField(fields))
             return FileError{number, *problem};
-        if (fields.size() != 2 && fields.size() != 3) {
+        if (fields.count != 2 && fields.count != 3) {
             return FileError{number, "expected two or three numbers"};
         }
         std::array<double, 3> vertex{0.0, 0.0, 0.0};
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (auto problem = ReadNumber(fields[f], vertex[f]))
+        for (std::size_t f = 0; f < fields.count; ++f) {
+            if (auto problem = ReadNumber(fields.first[f], vertex[f]))
                 return FileError{number, *problem};
         }
         entity.vertices.push_back(vertex);
-        entity.hasThird.push_back(fields.size() == 3);
+        entity.hasThird.push_back(fields.count == 3);
     }
     if (entities.empty())
         return FileError{0, "the file holds no entity"};

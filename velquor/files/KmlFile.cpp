@@ -1,67 +1,17 @@
 #include "velquor/files/KmlFile.h"
 
-#include <charconv>
+#include "velquor/files/TextFields.h"
+#include "velquor/files/Utf8.h"
 
 namespace velquor {
 
 namespace {
-
-// The code point of the UTF-8 sequence at `at` and its length, or length 0 when the bytes
-// there are no valid sequence (overlong, a surrogate, beyond U+10FFFF or cut short).
-struct Decoded {
-    char32_t code;
-    std::size_t length;
-};
-
-Decoded DecodeUtf8(std::string_view s, std::size_t at)
-{
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return {lead, 1};
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t least = 0;  // below it the sequence is overlong
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (s.size() - at < length)
-        return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return {0, 0};
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return {0, 0};
-    return {code, length};
-}
 
 // The characters XML 1.0 allows.
 bool IsXmlChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void AppendFixed(std::string& out, double value, int decimals)
-{
-    char buffer[400];  // the largest double has 309 digits before the point
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error == std::errc())
-        out.append(buffer, end);
 }
 
 void AppendCoordinates(std::string& out, const Entity& e, bool closeRing)

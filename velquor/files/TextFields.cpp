@@ -1,6 +1,13 @@
 #include "velquor/files/TextFields.h"
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 
 namespace velquor {
 
@@ -50,22 +57,155 @@ bool IsPlainNumber(std::string_view s)
     return at == s.size();
 }
 
+constexpr int MostDecimals = 17;
+
+constexpr std::array<double, MostDecimals + 1> PowersOfTen = [] {
+    std::array<double, MostDecimals + 1> powers{};
+    double p = 1;
+    for (double& power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+// The exact decimal rounding of std::to_chars, which is slow; used where the fast way
+// below cannot be sure of its last digit.
+void AppendExact(std::string& out, double value, int decimals)
+{
+    // The largest double has 309 digits before the point.
+    std::string text(320 + static_cast<std::size_t>(decimals), '\0');
+    auto [last, error] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    if (error != std::errc())
+        throw std::length_error("number too long for its buffer");
+    std::string_view digits(text.data(), static_cast<std::size_t>(last - text.data()));
+    // A tiny negative value rounds to "-0.000", which reads as a fault in a table.
+    if (digits.starts_with('-') && digits.find_first_not_of("0.", 1) == std::string_view::npos)
+        digits.remove_prefix(1);
+    out += digits;
+}
+
+// The usual number of a coordinate file, [-]digits[.digits] with at most 15 digits in all:
+// its digits as a whole number are exact in a double and so is 10^decimals, so one division
+// rounds it as std::from_chars does. false for any other field, which that reads, and
+// always where doubles are worked out in wider registers (x87, as in the 32-bit build),
+// whose division rounds twice.
+bool ReadShortDecimal(std::string_view s, double& value)
+{
+    if (FLT_EVAL_METHOD != 0)
+        return false;
+    std::size_t at = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        ++at;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // none before the point
+    for (; at < s.size(); ++at) {
+        const char c = s[at];
+        if (IsDigit(c)) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15 || decimals == 0)
+        return false;
+    value = static_cast<double>(digits);
+    if (decimals > 0)
+        value /= PowersOfTen[static_cast<std::size_t>(decimals)];
+    if (negative)
+        value = -value;
+    return true;
+}
+
+// The first "\n" in [p, p + n), or nullptr: eight bytes at a time, where the C runtime
+// DLL's memchr, under Wine, looks at one at a time.
+const char* FindNewline(const char* p, std::size_t n)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const char* const end = p + n;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        word ^= ones * '\n';
+        // A byte of word is zero, there is a "\n", when this sets its high bit.
+        if ((word - ones) & ~word & highs)
+            break;
+    }
+    for (; p < end; ++p)
+        if (*p == '\n')
+            return p;
+    return nullptr;
+}
+
 }  // namespace
 
-std::vector<std::string_view> SplitLines(std::string_view text)
+ByteSource TextSource(std::string_view text, std::size_t block)
 {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return [text, block](char* buffer, std::size_t size) mutable -> std::optional<std::size_t> {
+        std::size_t n = std::min({size, block, text.size()});
+        std::copy_n(text.data(), n, buffer);
+        text.remove_prefix(n);
+        return n;
+    };
+}
+
+LineReader::LineReader(ByteSource source, std::size_t block)
+    : source_(std::move(source)), buffer_(std::max(block, std::size_t{1}))
+{
+}
+
+// Moves the unread bytes to the front and reads more after them, growing the buffer when
+// they fill it; false when the source fails.
+bool LineReader::Fill()
+{
+    std::size_t unread = end_ - begin_;
+    if (begin_ > 0)
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    begin_ = 0;
+    end_ = unread;
+    if (end_ == buffer_.size())
+        buffer_.resize(buffer_.size() * 2);
+    std::optional<std::size_t> read = source_(buffer_.data() + end_, buffer_.size() - end_);
+    if (!read) {
+        unreadable_ = true;
+        return false;
     }
-    return lines;
+    if (*read == 0)
+        atEnd_ = true;
+    end_ += *read;
+    return true;
+}
+
+std::optional<std::string_view> LineReader::Next()
+{
+    for (;;) {
+        const char* unread = buffer_.data() + begin_;
+        const char* newline = FindNewline(unread, end_ - begin_);
+        if (newline || (atEnd_ && begin_ < end_)) {
+            std::size_t length = newline ? static_cast<std::size_t>(newline - unread) : end_ - begin_;
+            std::size_t taken = newline ? length + 1 : length;
+            std::string_view line(unread, length);
+            begin_ += taken;
+            consumed_ += taken;
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            if (number_++ == 0 && line.starts_with("\xEF\xBB\xBF"))
+                line.remove_prefix(3);
+            return line;
+        }
+        if (atEnd_ || unreadable_ || !Fill())
+            return std::nullopt;
+    }
 }
 
 std::string_view TrimBlanks(std::string_view s)
@@ -83,38 +223,53 @@ bool IsSkipped(std::string_view line)
     return line.empty() || line.front() == '#';
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line)
+Fields SplitFields(std::string_view line)
 {
-    std::vector<std::string_view> fields;
-    // Cut at each "," and ";" first; a piece between two of them is then split at its blanks.
+    Fields fields;
+    auto add = [&](std::string_view field) {
+        if (fields.count < Fields::Kept)
+            fields.first[fields.count] = field;
+        if (field.empty() && !fields.firstEmpty)
+            fields.firstEmpty = fields.count;
+        ++fields.count;
+    };
+    const std::size_t n = line.size();
+    std::size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < n && IsBlank(line[at]))
+            ++at;
+    };
+    skipBlanks();
     for (;;) {
-        std::size_t cut = line.find_first_of(",;");
-        std::string_view piece = TrimBlanks(line.substr(0, cut));
-        if (piece.empty())
-            fields.push_back(piece);
-        while (!piece.empty()) {
-            std::size_t end = piece.find_first_of(" \t");
-            fields.push_back(piece.substr(0, end));
-            piece = TrimBlanks(piece.substr(end == std::string_view::npos ? piece.size() : end));
+        const std::size_t start = at;
+        while (at < n && !IsBlank(line[at]) && line[at] != ',' && line[at] != ';')
+            ++at;
+        add(line.substr(start, at - start));
+        skipBlanks();
+        if (at == n)
+            return fields;
+        if (line[at] == ',' || line[at] == ';') {
+            ++at;
+            skipBlanks();
+            if (at == n) {
+                add({});
+                return fields;
+            }
         }
-        if (cut == std::string_view::npos)
-            break;
-        line.remove_prefix(cut + 1);
     }
-    return fields;
 }
 
-std::optional<std::string> EmptyField(const std::vector<std::string_view>& fields)
+std::optional<std::string> EmptyField(const Fields& fields)
 {
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (fields[f].empty())
-            return "field " + std::to_string(f + 1) + " is empty";
-    }
+    if (fields.firstEmpty)
+        return "field " + std::to_string(*fields.firstEmpty + 1) + " is empty";
     return std::nullopt;
 }
 
 std::optional<std::string> ReadNumber(std::string_view field, double& value)
 {
+    if (ReadShortDecimal(field, value))
+        return std::nullopt;
     if (!IsPlainNumber(field))
         return Quoted(field) + " is not a number";
     // std::from_chars takes no "+".
@@ -127,6 +282,46 @@ std::optional<std::string> ReadNumber(std::string_view field, double& value)
         return Quoted(field) + " is not a number";
     }
     return std::nullopt;
+}
+
+void AppendFixed(std::string& out, double value, int decimals)
+{
+    decimals = std::max(decimals, 0);
+    if (decimals > MostDecimals) {
+        AppendExact(out, value, decimals);
+        return;
+    }
+    // value * 10^decimals is off its exact product by at most half a unit in its last
+    // place; unless that product lies so near a half that the error could cross it, or is
+    // too large for its units to be exact, rounding it gives the digits std::to_chars would.
+    const double scaled = std::abs(value) * PowersOfTen[static_cast<std::size_t>(decimals)];
+    if (!(scaled < 0x1p52)) {
+        AppendExact(out, value, decimals);
+        return;
+    }
+    // The nearest whole number; near a half, where the sum may round, the exact way goes.
+    auto whole = static_cast<std::uint64_t>(scaled + 0.5);
+    if (std::abs(std::abs(scaled - static_cast<double>(whole)) - 0.5) <= scaled * 0x1p-50 + 0x1p-60) {
+        AppendExact(out, value, decimals);
+        return;
+    }
+    const bool negative = value < 0 && whole != 0;
+    std::array<char, 48> text;
+    char* end = text.data() + text.size();
+    char* at = end;
+    for (int d = 0; d < decimals; ++d) {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    if (decimals > 0)
+        *--at = '.';
+    do {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--at = '-';
+    out.append(at, end);
 }
 
 std::string Quoted(std::string_view field)

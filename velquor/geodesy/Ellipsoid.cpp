@@ -1,6 +1,7 @@
 #include "velquor/geodesy/Ellipsoid.h"
 
-#include <cmath>
+#include "velquor/geodesy/Maths.h"
+#include <limits>
 
 namespace velquor {
 
@@ -34,6 +35,17 @@ Point3 ToGeocentric(const Ellipsoid& ellipsoid, const Point3& geographic)
             ((1.0 - e2) * nu + h) * sinLat};
 }
 
+namespace {
+
+// The length of (s, c): quickly, unless their squares leave the range of a double.
+double Length(double s, double c)
+{
+    const double r = std::sqrt(s * s + c * c);
+    return r > 0 && r < std::numeric_limits<double>::infinity() ? r : std::hypot(s, c);
+}
+
+}  // namespace
+
 Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric)
 {
     const auto [x, y, z] = geocentric;
@@ -42,22 +54,39 @@ Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric)
     const double b = a * (1.0 - f);
     const double e2 = ellipsoid.EccentricitySquared();
     const double ep2 = e2 / (1.0 - e2);
-    const double p = std::hypot(x, y);
+    const double p = Length(x, y);
 
     // Bowring's formula, fed back with the parametric latitude it implies. Each round
-    // triples the correct digits, so four rounds are exact to the last bit on and
-    // far above the Earth's surface.
-    double beta = std::atan2(a * z, b * p);
-    double lat = 0;
+    // triples the correct digits, so at most four rounds are exact to the last bit on and
+    // far above the Earth's surface: once a round moves the angle by less than 1e-7, the
+    // next would move it below a bit. The angles are carried as their sine and cosine,
+    // which is all the rounds need of them: beta = atan2(a z, b p) and, each round,
+    // lat = atan2(num, den) and beta = atan2((1 - f) sin(lat), cos(lat)).
+    double s = a * z;
+    double c = b * p;
+    double r = Length(s, c);
+    s = r > 0 ? s / r : 0.0;
+    c = r > 0 ? c / r : 1.0;
+    double num = 0;
+    double den = 0;
     for (int round = 0; round < 4; ++round) {
-        const double s = std::sin(beta);
-        const double c = std::cos(beta);
-        lat = std::atan2(z + ep2 * b * s * s * s, p - e2 * a * c * c * c);
-        beta = std::atan2((1.0 - f) * std::sin(lat), std::cos(lat));
+        num = z + ep2 * b * s * s * s;
+        den = p - e2 * a * c * c * c;
+        const double lastS = s;
+        const double lastC = c;
+        s = (1.0 - f) * num;
+        c = den;
+        r = Length(s, c);
+        s /= r;
+        c /= r;
+        if (std::abs(s - lastS) + std::abs(c - lastC) < 1e-7)
+            break;
     }
-    const double sinLat = std::sin(lat);
+    const double lat = std::atan2(num, den);
+    r = Length(num, den);
+    const double sinLat = num / r;
     // This form of the height holds at the poles too, where p / cos(lat) fails.
-    const double h = p * std::cos(lat) + z * sinLat - a * std::sqrt(1.0 - e2 * sinLat * sinLat);
+    const double h = p * (den / r) + z * sinLat - a * std::sqrt(1.0 - e2 * sinLat * sinLat);
     return {Degrees(lat), Degrees(std::atan2(y, x)), h};
 }
 

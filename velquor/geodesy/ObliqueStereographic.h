@@ -2,6 +2,7 @@
 
 #include "velquor/geodesy/Ellipsoid.h"
 
+#include <array>
 #include <optional>
 
 namespace velquor {
@@ -48,6 +49,12 @@ private:
     double n_;
     double c_;
     double chi0_;
+    // Worked out once for every point: ln c, the constants g and h of the reverse formulas,
+    // and the coefficients of the series from conformal to geodetic latitude.
+    double logC_;
+    double g_;
+    double h_;
+    std::array<double, 4> series_;
 };
 
 }  // namespace velquor

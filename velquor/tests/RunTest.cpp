@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 
 namespace velquor {
 namespace {
@@ -45,6 +49,11 @@ std::string Swapped()
     return text;
 }
 
+// The letters of code page 1250 that Latin-1 has elsewhere or not at all.
+constexpr std::pair<unsigned char, wchar_t> CodePage1250[] = {
+    {0xE3, L'\u0103'}, {0xBA, L'\u015F'}, {0xFE, L'\u0163'}, {0xC3, L'\u0102'}, {0xAA, L'\u015E'},  // ă ş ţ Ă Ş
+};
+
 // Files in memory, and a record of everything the job says.
 struct Machine {
     std::map<std::wstring, std::string> files;
@@ -53,6 +62,32 @@ struct Machine {
     std::vector<std::wstring> opened;
     bool writable = true;
     bool viewer = true;
+    bool failAtCommit = false;
+    std::size_t block = 4096;  // what a read of a streamed file gives at most
+    int streamed = 0;          // files opened to be read in blocks
+
+    // An output file appears whole, at its commit, or never.
+    class Output : public OutputFile {
+    public:
+        Output(Machine& machine, std::wstring path) : machine_(machine), path_(std::move(path)) {}
+        bool Append(std::string_view bytes) override
+        {
+            bytes_ += bytes;
+            return true;
+        }
+        bool Commit() override
+        {
+            if (machine_.failAtCommit)
+                return false;
+            machine_.files[path_] = bytes_;
+            return true;
+        }
+
+    private:
+        Machine& machine_;
+        std::wstring path_;
+        std::string bytes_;
+    };
 
     Io MakeIo()
     {
@@ -61,18 +96,29 @@ struct Machine {
                 auto file = files.find(path);
                 return file == files.end() ? std::nullopt : std::optional(file->second);
             },
-            .write =
-                [this](const std::wstring& path, std::string_view bytes) {
-                    if (writable)
-                        files[path] = std::string(bytes);
-                    return writable;
-                },
-            // The files are Latin-1 here.
+            .stream = [this](const std::wstring& path) -> std::optional<InputFile> {
+                auto file = files.find(path);
+                if (file == files.end())
+                    return std::nullopt;
+                ++streamed;
+                return InputFile{file->second.size(), TextSource(file->second, block)};
+            },
+            .create = [this](const std::wstring& path) -> std::unique_ptr<OutputFile> {
+                if (!writable)
+                    return nullptr;
+                return std::make_unique<Output>(*this, path);
+            },
+            // The ANSI code page is 1250 here, the Romanian letters of it at least.
             .widen =
                 [](std::string_view text) {
                     std::wstring wide;
-                    for (char c : text)
-                        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+                    for (char c : text) {
+                        auto byte = static_cast<unsigned char>(c);
+                        auto letter = std::find_if(std::begin(CodePage1250), std::end(CodePage1250),
+                                                   [&](const auto& pair) { return pair.first == byte; });
+                        // é and the other letters as in Latin-1.
+                        wide += letter == std::end(CodePage1250) ? static_cast<wchar_t>(byte) : letter->second;
+                    }
                     return wide;
                 },
             .utf8 =
@@ -81,7 +127,7 @@ struct Machine {
                     for (wchar_t c : text) {
                         if (c < 0x80) {
                             utf8 += static_cast<char>(c);
-                        } else {
+                        } else {  // two bytes, enough for the letters here
                             utf8 += static_cast<char>(0xC0 | (c >> 6));
                             utf8 += static_cast<char>(0x80 | (c & 0x3F));
                         }
@@ -163,8 +209,9 @@ TEST(ConvertFileTest, WritesTheCsvReportingProgressThenDone)
         const char* points;
         const char* header;
     } cases[] = {
-        {"forward", false, "P1 46.1 25.1 100\nP2 46.2 25.2 110\nP3 45.9 24.9\nP4 46 25 0\n", "Name,N,E,H"},
-        {"reversed", true, "A 510000 510000 50\nB 490000 490000 60\nC 500000 500000\nD 520000 480000 0\n",
+        // Lines of one length, so that each is a quarter of the bytes the progress follows.
+        {"forward", false, "P1 46.1 25.1 100\nP2 46.2 25.2 110\nP3 45.9 24.9    \nP4 46.0 25.0 0.0\n", "Name,N,E,H"},
+        {"reversed", true, "A 510000 510000 50\nB 490000 490000 60\nC 500000 500000   \nD 520000 480000 0 \n",
          "Name,phi,lambda,h"},
     };
     for (const Case& c : cases) {
@@ -250,6 +297,204 @@ TEST(ConvertFileTest, AFailureIsOneErrorNoticeAndNoFile)
     }
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The sample's CSV, as the converter wrote it when it read the whole file first, reversed
+// and forward again; read here in blocks of every size up to a line and more.
+TEST(ConvertFileTest, TheSampleGivesTheSameCsvByteForByte)
+{
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string reversed = ReadFile(VELQUOR_TEST_DATA "/TestFile.reversed.csv");
+    const std::string forward = ReadFile(VELQUOR_TEST_DATA "/TestFile.forward.csv");
+    struct Case {
+        const char* name;
+        bool reversed;
+        std::string input;
+        const std::string& csv;
+    } cases[] = {
+        {"reversed", true, ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo"), reversed},
+        // The reversed CSV without its header is a coordinate file too.
+        {"forward", false, reversed.substr(reversed.find('\n') + 1), forward},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {1, 2, 3, 5, 13, 64, 4096}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << block);
+            Machine machine;
+            machine.block = block;
+            machine.files = {{L"m.mtr", model}, {L"in.coo", c.input}};
+            ASSERT_EQ(machine.Run(ConvertRequest(c.reversed)), 0);
+            EXPECT_EQ(machine.files[L"out.csv"], c.csv);
+            EXPECT_EQ(machine.notices.back(), std::make_pair(0, std::wstring(DoneKeyword)));
+        }
+    }
+}
+
+// Line endings cut by a block's end, or missing at the end, change nothing in the CSV.
+TEST(ConvertFileTest, LineEndingsAndBlockEndsLeaveTheCsvAsItIs)
+{
+    const std::string lf = "P1 46.1 25.1 100\n# note\nP2 46.2 25.2\n\nP3 45.9 24.9 0.5\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string inputs[] = {lf, crlf, lf.substr(0, lf.size() - 1), crlf.substr(0, crlf.size() - 2),
+                                  "\xEF\xBB\xBF" + crlf};
+    std::optional<std::string> first;
+    for (const std::string& input : inputs) {
+        for (std::size_t block : {1, 2, 3, 4096}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(input) << ", blocks of " << block);
+            Machine machine;
+            machine.block = block;
+            machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", input}};
+            ASSERT_EQ(machine.Run(ConvertRequest()), 0);
+            const std::string& csv = machine.files[L"out.csv"];
+            EXPECT_EQ(Lines(csv).size(), 4u) << csv;
+            if (!first)
+                first = csv;
+            EXPECT_EQ(csv, *first);
+        }
+    }
+}
+
+// The figures follow the bytes read; with lines of one length, that is the points done.
+TEST(ConvertFileTest, EachProgressFigureOnceRisingToAHundredBeforeDone)
+{
+    struct Case {
+        int points;
+        int first;    // the first figure
+        int figures;  // how many
+    } cases[] = {{1, 100, 1}, {99, 1, 99}, {100, 1, 100}, {101, 0, 101}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points");
+        std::string input;
+        for (int i = 0; i < c.points; ++i) {
+            char line[40];
+            std::snprintf(line, sizeof line, "P%04d 46.%04d 25.1 100\n", i, i);
+            input += line;
+        }
+        for (std::size_t block : {7, 4096}) {
+            Machine machine;
+            machine.block = block;
+            machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", input}};
+            ASSERT_EQ(machine.Run(ConvertRequest()), 0);
+            ASSERT_EQ(machine.notices.back(), std::make_pair(0, std::wstring(DoneKeyword)));
+            std::vector<int> figures;
+            for (std::size_t i = 0; i + 1 < machine.notices.size(); ++i) {
+                EXPECT_EQ(machine.notices[i].second, ProgressKeyword);
+                figures.push_back(machine.notices[i].first);
+            }
+            ASSERT_EQ(figures.size(), static_cast<std::size_t>(c.figures));
+            EXPECT_EQ(figures.front(), c.first);
+            EXPECT_EQ(figures.back(), 100);
+            EXPECT_TRUE(std::adjacent_find(figures.begin(), figures.end(), std::greater_equal<int>()) == figures.end())
+                << "rising, each once: " << testing::PrintToString(figures);
+            EXPECT_EQ(Lines(machine.files[L"out.csv"]).size(), static_cast<std::size_t>(c.points) + 1);
+        }
+    }
+}
+
+// A fault anywhere stops the run with one notice, whatever was read and written before it.
+TEST(ConvertFileTest, AFaultOnTheFirstOrLastLineLeavesNoFile)
+{
+    std::string good;
+    for (int i = 0; i < 300; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "P%d 46.1 25.1 100\r\n", i);
+        good += line;
+    }
+    struct Case {
+        const char* name;
+        std::string input;
+        bool writable;
+        Fault fault;
+        std::wstring text;
+    } cases[] = {
+        {"the first line", "P0 46.1 x 100\r\n" + good, true, Fault::InputFormat,
+         L"in.coo, line 1: 'x' is not a number"},
+        {"the last line, without a line end", good + "P 46.1", true, Fault::InputFormat,
+         L"in.coo, line 301: expected a name and two or three numbers"},
+        {"the last point off the map", good + "North 95 25 0", true, Fault::PointNotConverted,
+         L"in.coo, line 301: the point North cannot be converted with this model."},
+        {"the last line, and no output either", good + "P 46.1", false, Fault::InputFormat,
+         L"in.coo, line 301: expected a name and two or three numbers"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {3, 1 << 20}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << block);
+            Machine machine;
+            machine.block = block;
+            machine.writable = c.writable;
+            machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", c.input}};
+            EXPECT_EQ(machine.Run(ConvertRequest()), static_cast<int>(c.fault));
+            ASSERT_FALSE(machine.notices.empty());
+            EXPECT_EQ(machine.notices.back(), std::make_pair(static_cast<int>(c.fault), c.text));
+            for (std::size_t i = 0; i + 1 < machine.notices.size(); ++i) {
+                EXPECT_EQ(machine.notices[i].second, ProgressKeyword);
+                EXPECT_LT(machine.notices[i].first, 100);
+            }
+            EXPECT_FALSE(machine.files.contains(L"out.csv"));
+        }
+    }
+}
+
+TEST(ConvertFileTest, AnOutputThatCannotBeCompletedIsErrorEightAfterTheLastFigure)
+{
+    Machine machine;
+    machine.failAtCommit = true;
+    machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", "P1 46.1 25.1 100\n"}};
+    EXPECT_EQ(machine.Run(ConvertRequest()), static_cast<int>(Fault::OutputNotWritten));
+    using Notices = std::vector<std::pair<int, std::wstring>>;
+    EXPECT_EQ(machine.notices,
+              (Notices{{100, ProgressKeyword},
+                       {static_cast<int>(Fault::OutputNotWritten), L"out.csv: the CSV file cannot be written."}}));
+    EXPECT_FALSE(machine.files.contains(L"out.csv"));
+}
+
+// A file that is valid UTF-8 throughout reads as UTF-8; any other in the ANSI code page
+// (1250 here), as older editors saved it. The CSV keeps the names' bytes either way.
+TEST(ConvertFileTest, NamesReadAsUtf8OrInTheAnsiCodePageByTheWholeFile)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::wstring text;
+    } cases[] = {
+        {"code page 1250",
+         "Bra\xBAov 45.6 25.6 600\nP\xE3"
+         "dure 95 25 0\n",
+         L"the point P\u0103dure cannot"},
+        {"UTF-8",
+         "Bra\xC8\x99ov 45.6 25.6 600\nP\xC4\x83"
+         "dure 95 25 0\n",
+         L"the point P\u0103dure cannot"},
+        // "ĂŞ" in code page 1250 is valid UTF-8 on its own; the rest of the file is not.
+        {"code page 1250, a name valid as UTF-8", "Bra\xBAov 45.6 25.6 600\n\xC3\xAA 95 25 0\n",
+         L"the point \u0102\u015E cannot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        machine.block = 5;
+        machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", c.input}};
+        EXPECT_EQ(machine.Run(ConvertRequest()), static_cast<int>(Fault::PointNotConverted));
+        const std::wstring& text = machine.notices.back().second;
+        EXPECT_NE(text.find(c.text), std::wstring::npos) << testing::PrintToString(text);
+
+        // Without the faulty point, the name's bytes go to the CSV as they are.
+        std::string first = c.input.substr(0, c.input.find('\n') + 1);
+        machine.files[L"in.coo"] = first;
+        ASSERT_EQ(machine.Run(ConvertRequest()), 0);
+        EXPECT_EQ(Lines(machine.files[L"out.csv"])[1].substr(0, first.find(' ') + 1),
+                  first.substr(0, first.find(' ')) + ",");
+    }
+}
+
 constexpr const char* Entities = "POINT Caf\xE9\n500000 500000 80\nLINE Road\n500000 500000\n501000 501000\n";
 
 TEST(EntitiesTest, KmzHoldsTheEntitiesInTheFirstSystem)
@@ -269,6 +514,36 @@ TEST(EntitiesTest, KmzHoldsTheEntitiesInTheFirstSystem)
     EXPECT_NE(kml->find("<name>Road</name>"), std::string::npos);
     // The projection's origin lies, after the datum shift, within a few metres of 46 N 25 E.
     EXPECT_NE(kml->find("<coordinates>24.99"), std::string::npos) << *kml;
+}
+
+// The same rule as for coordinate files: Pădure from a code page 1250 file and from a UTF-8
+// one is drawn as Pădure.
+TEST(EntitiesTest, NamesReadAsUtf8OrInTheAnsiCodePageByTheWholeFile)
+{
+    struct Case {
+        const char* name;
+        std::string entities;
+    } cases[] = {
+        {"code page 1250", "POINT P\xE3"
+                           "dure\n500000 500000\nLINE Bra\xBAov\n500000 500000\n501000 501000\n"},
+        {"UTF-8", "POINT P\xC4\x83"
+                  "dure\n500000 500000\nLINE Bra\xC8\x99ov\n500000 500000\n501000 501000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        machine.files = {{L"m.mtr", Stereo70}, {L"e.coo", c.entities}};
+        Request request{
+            .kind = RequestKind::EntitiesToKmz, .modelFile = L"m.mtr", .input = L"e.coo", .output = L"e.kmz"};
+        ASSERT_EQ(machine.Run(request), 0);
+        std::optional<std::string> kml = ReadZipEntry(machine.files[L"e.kmz"], "doc.kml");
+        ASSERT_TRUE(kml);
+        EXPECT_NE(kml->find("<name>P\xC4\x83"
+                            "dure</name>"),
+                  std::string::npos)
+            << *kml;
+        EXPECT_EQ(kml->find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD";
+    }
 }
 
 TEST(EntitiesTest, DrawingIsOpenedFromTheTemporaryFolder)

@@ -1,10 +1,14 @@
-#include "velquor/files/CoordinateFile.h"
+#include "velquor/files/tests/ReadPoints.h"
 
 #include <gtest/gtest.h>
 
 using namespace velquor;
 
 namespace {
+
+// Every case is read whole and in small blocks, whose ends fall inside names, numbers, line
+// endings and the byte order mark.
+constexpr std::size_t Blocks[] = {1, 2, 3, 7, std::size_t{1} << 20};
 
 struct ValidCase {
     const char* what;
@@ -40,17 +44,20 @@ TEST(CoordinateFile, ReadsEveryPointOfAValidFile)
         {"a name with a # inside", "P#1 1 2\n", {{"P#1", {1, 2, 0}, false, 1}}},
     };
     for (const ValidCase& c : cases) {
-        auto result = ParseCoordinates(c.text);
-        const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
-        ASSERT_NE(points, nullptr) << c.what << ": " << std::get<FileError>(result).problem;
-        ASSERT_EQ(points->size(), c.points.size()) << c.what;
-        for (std::size_t i = 0; i < c.points.size(); ++i) {
-            const NamedPoint& got = (*points)[i];
-            const NamedPoint& want = c.points[i];
-            EXPECT_EQ(got.name, want.name) << c.what;
-            EXPECT_EQ(got.value, want.value) << c.what << ", point " << i;
-            EXPECT_EQ(got.hasThird, want.hasThird) << c.what << ", point " << i;
-            EXPECT_EQ(got.line, want.line) << c.what << ", point " << i;
+        for (std::size_t block : Blocks) {
+            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
+            auto result = ParseCoordinates(c.text, block);
+            const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
+            ASSERT_NE(points, nullptr) << std::get<FileError>(result).problem;
+            ASSERT_EQ(points->size(), c.points.size());
+            for (std::size_t i = 0; i < c.points.size(); ++i) {
+                const NamedPoint& got = (*points)[i];
+                const NamedPoint& want = c.points[i];
+                EXPECT_EQ(got.name, want.name);
+                EXPECT_EQ(got.value, want.value) << "point " << i;
+                EXPECT_EQ(got.hasThird, want.hasThird) << "point " << i;
+                EXPECT_EQ(got.line, want.line) << "point " << i;
+            }
         }
     }
 }
@@ -86,11 +93,14 @@ TEST(CoordinateFile, ReportsTheFirstFaultyLine)
         {"shortened between UTF-8 characters", "P 1 " + x39 + "\xC8\x99tail\n", 1, "'" + x39 + "...' is not a number"},
     };
     for (const ErrorCase& c : cases) {
-        auto result = ParseCoordinates(c.text);
-        const auto* error = std::get_if<FileError>(&result);
-        ASSERT_NE(error, nullptr) << c.what;
-        EXPECT_EQ(error->line, c.line) << c.what;
-        EXPECT_EQ(error->problem, c.problem) << c.what;
+        for (std::size_t block : Blocks) {
+            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
+            auto result = ParseCoordinates(c.text, block);
+            const auto* error = std::get_if<FileError>(&result);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->line, c.line);
+            EXPECT_EQ(error->problem, c.problem);
+        }
     }
 }
 

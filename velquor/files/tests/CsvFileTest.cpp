@@ -1,4 +1,5 @@
 #include "velquor/files/CsvFile.h"
+#include "velquor/files/CoordinateFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,15 @@
 using namespace velquor;
 
 namespace {
+
+std::string WriteCsv(const std::vector<Column>& axes, const std::vector<NamedPoint>& points)
+{
+    std::string out;
+    AppendCsvHeader(out, axes);
+    for (const NamedPoint& point : points)
+        AppendCsvPoint(out, axes, point.name, point.value, point.hasThird);
+    return out;
+}
 
 TEST(CsvFile, WritesHeaderAndOnePointALine)
 {

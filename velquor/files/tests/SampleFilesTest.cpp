@@ -1,5 +1,5 @@
-#include "velquor/files/CoordinateFile.h"
 #include "velquor/files/EntitiesFile.h"
+#include "velquor/files/tests/ReadPoints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,137 @@
+#include "velquor/files/TextFields.h"
+#include "velquor/files/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <random>
+
+using namespace velquor;
+
+namespace {
+
+std::string Exact(double value, int decimals)
+{
+    char text[400];
+    auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    std::string digits(text, end);
+    if (digits.starts_with('-') && digits.find_first_not_of("0.", 1) == std::string::npos)
+        digits.erase(0, 1);
+    return digits;
+}
+
+std::string Fixed(double value, int decimals)
+{
+    std::string out;
+    AppendFixed(out, value, decimals);
+    return out;
+}
+
+TEST(AppendFixed, RoundsAsToCharsDoes)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.0005, 3, "0.001"},  // 0.0005 is a little above 5e-4 as a double
+        {0.0015, 3, "0.002"},
+        {2.675, 2, "2.67"},
+        {1.5, 0, "2"},
+        {2.5, 0, "2"},
+        {-0.0004, 3, "0.000"},
+        {-0.0, 3, "0.000"},
+        {-0.0006, 3, "-0.001"},
+        {326012.3456, 3, "326012.346"},
+        {1e15, 3, "1000000000000000.000"},
+        {-1e20, 0, "-100000000000000000000"},
+        {45.123456789, 9, "45.123456789"},
+        {7.0, -2, "7"},
+        {0.1, 20, "0.10000000000000000555"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value << ", " << c.decimals;
+
+    // Values of every size the converter writes, and halves of the last digit.
+    std::mt19937_64 random(18);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(random() % 12);
+        const double scale = std::pow(10.0, static_cast<double>(random() % 14) - 3);
+        double value = unit(random) * scale;
+        if (i % 4 == 0)  // a tie, or the double nearest one
+            value = (std::round(value * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
+        ASSERT_EQ(Fixed(value, decimals), Exact(value, decimals)) << value << ", " << decimals;
+    }
+}
+
+// The short decimals of coordinate files take a quicker way; the value is the same.
+TEST(ReadNumber, ReadsEveryDecimalAsFromCharsDoes)
+{
+    std::mt19937_64 random(70);
+    for (int i = 0; i < 200000; ++i) {
+        std::string field = random() % 4 == 0 ? "-" : "";
+        const int whole = static_cast<int>(random() % 12);
+        const int decimals = static_cast<int>(random() % 12);
+        for (int d = 0; d < whole; ++d)
+            field += static_cast<char>('0' + random() % 10);
+        if (decimals > 0 || random() % 8 == 0)
+            field += '.';
+        for (int d = 0; d < decimals; ++d)
+            field += static_cast<char>('0' + random() % 10);
+        if (whole + decimals == 0)
+            field += '0';
+        double read = 0;
+        ASSERT_EQ(ReadNumber(field, read), std::nullopt) << field;
+        double exact = 0;
+        std::from_chars(field.data(), field.data() + field.size(), exact);
+        ASSERT_EQ(std::signbit(read), std::signbit(exact)) << field;
+        ASSERT_EQ(read, exact) << field;
+    }
+}
+
+TEST(Utf8, AFileIsValidWhateverItsBlocks)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"ASCII", "P1 1 2\n", true},
+        {"two, three and four bytes", "Ploie\xC8\x99ti \xE2\x82\xAC \xF0\x9F\x97\xBA", true},
+        {"code page 1250",
+         "P\xE3"
+         "dure",
+         false},
+        {"cut short at the end", "ab\xC8", false},
+        {"a lone continuation byte", "a\x80", false},
+        {"overlong", "\xC0\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsUtf8(c.text), c.valid) << c.what;
+        for (std::size_t block = 1; block <= 4; ++block) {
+            Utf8Check check;
+            for (std::size_t at = 0; at < c.text.size(); at += block)
+                check.Add(std::string_view(c.text).substr(at, block));
+            EXPECT_EQ(check.Valid(), c.valid) << c.what << ", blocks of " << block;
+        }
+    }
+}
+
+TEST(Utf8, WidensToUtf16OrUtf32)
+{
+    std::wstring map =
+        sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD83D), wchar_t(0xDDFA)} : std::wstring{wchar_t(0x1F5FA)};
+    EXPECT_EQ(WidenUtf8("P\xC4\x83"
+                        "dure \xF0\x9F\x97\xBA"),
+              L"P\u0103dure " + map);
+    EXPECT_EQ(WidenUtf8("a\xFF"
+                        "b"),
+              L"a\uFFFDb");
+}
+
+}  // namespace
