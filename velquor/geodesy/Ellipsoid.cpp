@@ -66,9 +66,9 @@ Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric)
         const double lastC = c;
         s = (1.0 - f) * num;
         c = den;
-        r = Length(s, c);
-        s /= r;
-        c /= r;
+        const double inverse = 1.0 / Length(s, c);
+        s *= inverse;
+        c *= inverse;
         if (std::abs(s - lastS) + std::abs(c - lastC) < 1e-7)
             break;
     }

@@ -20,7 +20,8 @@ SinCos FromIsometric(double psi)
 {
     const double r = std::exp(-std::abs(psi));
     const double r2 = r * r;
-    return {std::copysign((1.0 - r2) / (1.0 + r2), psi), 2.0 * r / (1.0 + r2)};
+    const double scale = 1.0 / (1.0 + r2);
+    return {std::copysign((1.0 - r2) * scale, psi), 2.0 * r * scale};
 }
 
 }  // namespace
@@ -48,10 +49,11 @@ ObliqueStereographic::ObliqueStereographic(const Ellipsoid& ellipsoid, const Ste
 
     logC_ = std::log(c_);
     rk_ = radius_ * parameters.k0;
+    inverseRk_ = 1.0 / rk_;
+    inverseN_ = 1.0 / n_;
     chi0Angle_ = {std::sin(chi0_), std::cos(chi0_)};
     const double lon0 = Radians(parameters.lon0);
     lon0Angle_ = {std::sin(lon0), std::cos(lon0)};
-    lonShrink_ = 1.0 - 1.0 / n_;
     // Karney, Transverse Mercator with an accuracy of a few nanometers (2011): the series
     // from conformal to geodetic latitude in the third flattening, to its sixth power. On the
     // known ellipsoids the terms left out come to less than 1e-17 rad.
@@ -105,8 +107,8 @@ std::optional<GeographicAngles> ObliqueStereographic::UnprojectAngles(const Grid
     // On the conformal sphere, with t = tan(c / 2) of the arc c from the origin, the
     // spherical reverse formulas hold no trigonometry: (1 + t^2) times the sine of the
     // latitude is `north`, and times its cosine, with the longitude's angle, is (x, across).
-    const double x = (point.east - parameters_.fe) / rk_;
-    const double y = (point.north - parameters_.fn) / rk_;
+    const double x = (point.east - parameters_.fe) * inverseRk_;
+    const double y = (point.north - parameters_.fn) * inverseRk_;
     const double t2 = (x * x + y * y) / 4.0;
     // The image of the 90-degree circle round the origin has t = 1.
     if (!(t2 <= 1.0))
@@ -118,7 +120,7 @@ std::optional<GeographicAngles> ObliqueStereographic::UnprojectAngles(const Grid
     // The sphere's isometric latitude, atanh of the latitude's sine, ln((1 + sin) / cos);
     // the ellipsoid's follows from it, and its conformal latitude from that.
     const double sphere = std::copysign(std::log((1.0 + t2 + std::abs(north)) / cosine), north);
-    const SinCos conformal = FromIsometric((sphere - logC_ / 2.0) / n_);
+    const SinCos conformal = FromIsometric((sphere - logC_ / 2.0) * inverseN_);
     // The series in sines of 2k chi, summed by Clenshaw's recurrence, moves the conformal
     // latitude by less than 0.004 rad to the geodetic one.
     const double sin2 = 2.0 * conformal.sin * conformal.cos;
@@ -135,8 +137,9 @@ std::optional<GeographicAngles> ObliqueStereographic::UnprojectAngles(const Grid
     // The sphere's longitude from the origin, dLambda, divided by n: dLambda less the small
     // angle dLambda (1 - 1/n). At the poles the longitude is any, here the origin's.
     const double dLambda = cosine > 0 ? std::atan2(x, across) : 0.0;
-    const SinCos sphereLon = cosine > 0 ? SinCos{x / cosine, across / cosine} : SinCos{};
-    const SinCos lon = Sum(Sum(sphereLon, SinCosOfSmall(-dLambda * lonShrink_)), lon0Angle_);
+    const double inverse = 1.0 / cosine;
+    const SinCos sphereLon = cosine > 0 ? SinCos{x * inverse, across * inverse} : SinCos{};
+    const SinCos lon = Sum(Sum(sphereLon, SinCosOfSmall(-dLambda * (1.0 - inverseN_))), lon0Angle_);
     return GeographicAngles{lat, lon};
 }
 

@@ -56,14 +56,15 @@ private:
     double n_;
     double c_;
     double chi0_;
-    // Worked out once for every point: ln c, R k0, the origin's conformal latitude and
-    // longitude as angles, 1 - 1/n, and the coefficients of the series from the ellipsoid's
-    // conformal latitude to the geodetic one.
+    // Worked out once for every point: ln c, R k0 and its reciprocal, 1/n, the origin's
+    // conformal latitude and longitude as angles, and the coefficients of the series from the
+    // ellipsoid's conformal latitude to the geodetic one.
     double logC_;
     double rk_;
+    double inverseRk_;
+    double inverseN_;
     SinCos chi0Angle_;
     SinCos lon0Angle_;
-    double lonShrink_;
     std::array<double, 6> series_;
 };
 
