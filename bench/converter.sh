@@ -9,7 +9,8 @@
 # and one table: wall time (the start under Wine included), points per second, peak memory
 # (the process's VmHWM, from GNU time), the ratio to cct, and the largest differences between
 # the converter's and cct's results over every point, on the ground and in height, in
-# millimetres; then the goals.
+# millimetres, as the CSV reads and beyond its rounding (the goal's reading); then the goals.
+# NO_32BIT=1 leaves the 32-bit converter out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
