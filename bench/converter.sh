@@ -9,7 +9,8 @@
 # and one table: wall time (the start under Wine included), points per second, peak memory
 # (the process's VmHWM, from GNU time), the ratio to cct, and the largest differences between
 # the converter's and cct's results over every point, on the ground and in height, in
-# millimetres; then the goals.
+# millimetres, as the CSV reads and beyond its rounding (the goal's reading); then the goals.
+# NO_32BIT=1 leaves the 32-bit converter out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -40,6 +41,8 @@ run cmake -S "$root" -B "$x64" --toolchain "$root/cmake/toolchain-x86_64-w64-min
 run cmake --build "$x64" -j 2 --target Velquor bench_notice_window >/dev/null
 x86_runs=true
 scripts/enable-wine32.sh --check 2>/dev/null || x86_runs=false
+# Under CPU emulation a 32-bit run of 1,000,000 points takes half an hour: NO_32BIT=1 leaves it out.
+[ -z "${NO_32BIT:-}" ] || x86_runs=false
 # Under CPU emulation a 32-bit run says nothing of speed: only its memory and success count.
 emulated=false
 [ -f /proc/sys/fs/binfmt_misc/qemu-i386 ] && grep -q '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && emulated=true
@@ -143,21 +146,30 @@ convert() {
 transform() {
     local input=$1 output=$2 start end code=0
     start=$(now)
-    /usr/bin/time -f %M -o "$work/peak" cct -c 2,3,4 -t 0 -d 10 "${pipeline[@]}" "$input" >"$output" || code=$?
+    /usr/bin/time -f %M -o "$work/peak" cct -c 2,3,4 -t 0 -d 12 "${pipeline[@]}" "$input" >"$output" || code=$?
     end=$(now)
     echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/peak") $([ "$code" -eq 0 ] && echo done || echo "exit_$code")"
 }
 
 # How many points, and the largest differences in millimetres between the CSV's and cct's:
-# on the ground (latitude and longitude, by the radii of curvature of GRS80) and in height.
+# on the ground (latitude and longitude, by the radii of curvature of GRS80) and in height,
+# first as they are, then beyond the CSV's own rounding: each coordinate's difference less
+# half a unit of the last decimal the CSV writes in its column (none when that is more).
 difference() {
-    tail -n +2 "$1" | tr ',' ' ' | paste -d ' ' - "$2" | awk '
+    tail -n +2 "$1" | tr -d '\r' | tr ',' ' ' | paste -d ' ' - "$2" | awk '
         BEGIN { rad = atan2(0, -1) / 180; a = 6378137; f = 1 / 298.257222101; e2 = f * (2 - f) }
+        function beyond(d, k) { d = (d < 0 ? -d : d) - half[k]; return d > 0 ? d : 0 }
+        NR == 1 { for (k = 2; k <= 4; k++) half[k] = 0.5 / 10 ^ (index($k, ".") ? length($k) - index($k, ".") : 0) }
         { s = sin($2 * rad); w = sqrt(1 - e2 * s * s)
-          dn = ($2 - $5) * rad * a * (1 - e2) / (w * w * w); de = ($3 - $6) * rad * a / w * cos($2 * rad)
+          north = rad * a * (1 - e2) / (w * w * w); east = rad * a / w * cos($2 * rad)
+          dn = ($2 - $5) * north; de = ($3 - $6) * east
           d = sqrt(dn * dn + de * de) * 1000; if (d > ground) ground = d
-          d = ($4 - $7) * 1000; if (d < 0) d = -d; if (d > height) height = d; n++ }
-        END { printf "%d %.4f %.4f\n", n, ground, height }'
+          dn = beyond($2 - $5, 2) * north; de = beyond($3 - $6, 3) * east
+          d = sqrt(dn * dn + de * de) * 1000; if (d > groundBeyond) groundBeyond = d
+          d = ($4 - $7) * 1000; if (d < 0) d = -d; if (d > height) height = d
+          d = beyond($4 - $7, 4) * 1000; if (d > heightBeyond) heightBeyond = d
+          n++ }
+        END { printf "%d %.4f %.4f %.6f %.6f\n", n, ground, height, groundBeyond, heightBeyond }'
 }
 
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -165,7 +177,7 @@ median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1
 programs=(x64 cct)
 $x86_runs && programs=(x64 x86 cct)
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A wall peak result compared ground height
+declare -A wall peak result compared ground height ground_beyond height_beyond
 for n in "${sizes[@]}"; do
     input=$(points_file "$n")
     turns=$rounds
@@ -191,25 +203,29 @@ for n in "${sizes[@]}"; do
     done
     for program in "${programs[@]}"; do
         [ "$program" != cct ] || continue
-        read -r compared[$n,$program] ground[$n,$program] height[$n,$program] < \
-            <(difference "$work/out-$program.csv" "$work/out-cct.txt")
+        read -r compared[$n,$program] ground[$n,$program] height[$n,$program] ground_beyond[$n,$program] \
+            height_beyond[$n,$program] < <(difference "$work/out-$program.csv" "$work/out-cct.txt")
     done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 declare -A names=([x64]="Velquor.exe 64-bit" [x86]="Velquor.exe 32-bit" [cct]="cct (PROJ 9)")
 echo
-printf '| %10s | %-18s | %8s | %12s | %8s | %10s | %25s | %s |\n' points program "wall s" "points/s" "peak MiB" \
-    "/ cct" "diff mm: ground / height" result
-printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' ------------ -------------------- ---------- -------------- ---------- \
-    ------------ --------------------------- --------
+printf '| %10s | %-18s | %8s | %12s | %8s | %10s | %25s | %25s | %s |\n' points program "wall s" "points/s" \
+    "peak MiB" "/ cct" "diff mm: ground / height" "beyond rounding (goal)" result
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ------------ -------------------- ---------- -------------- ---------- \
+    ------------ --------------------------- --------------------------- --------
 for n in "${sizes[@]}"; do
     cct_ms=$(echo ${wall[$n,cct]} | median)
     for program in "${programs[@]}"; do
         ms=$(echo ${wall[$n,$program]} | median)
         kib=$(echo ${peak[$n,$program]} | median)
         diff=-
-        [ "$program" = cct ] || diff="${ground[$n,$program]} / ${height[$n,$program]}"
+        beyond=-
+        if [ "$program" != cct ]; then
+            diff="${ground[$n,$program]} / ${height[$n,$program]}"
+            beyond="${ground_beyond[$n,$program]} / ${height_beyond[$n,$program]}"
+        fi
         rate=$(awk -v n="$n" -v ms="$ms" 'BEGIN { printf "%.0f", n / (ms / 1000) }')
         seconds=$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')
         ratio=$(awk -v a="$ms" -v b="$cct_ms" 'BEGIN { printf "%.3f", a / b }')
@@ -218,8 +234,9 @@ for n in "${sizes[@]}"; do
             rate=-
             ratio=-
         fi
-        printf '| %10s | %-18s | %8s | %12s | %8.1f | %10s | %25s | %s |\n' "$n" "${names[$program]}" "$seconds" \
-            "$rate" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$ratio" "$diff" "${result[$n,$program]//_/ }"
+        printf '| %10s | %-18s | %8s | %12s | %8.1f | %10s | %25s | %25s | %s |\n' "$n" "${names[$program]}" \
+            "$seconds" "$rate" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$ratio" "$diff" "$beyond" \
+            "${result[$n,$program]//_/ }"
     done
 done
 
@@ -243,15 +260,18 @@ fi
 if has 10000000 && $x86_runs; then
     echo "goal: 10,000,000 points by the 32-bit converter: ${result[10000000,x86]//_/ }"
 fi
-worst_ground=0
-worst_height=0
+worst() { # the largest of the figures of one kind
+    local -n figures=$1
+    printf '%s\n' "${figures[@]}" | sort -g | tail -n 1
+}
 points=0
 for key in "${!compared[@]}"; do
-    worst_ground=$(awk -v a="$worst_ground" -v b="${ground[$key]}" 'BEGIN { print (b > a ? b : a) }')
-    worst_height=$(awk -v a="$worst_height" -v b="${height[$key]}" 'BEGIN { print (b > a ? b : a) }')
-    points=$((points + compared[$key]))
+    points=$((points + ${compared[$key]}))
 done
-# The CSV gives heights to the millimetre: its rounding alone may put one 0.5 mm off.
-awk -v g="$worst_ground" -v h="$worst_height" -v n="$points" 'BEGIN {
-    printf "goal: every point within 0.5 mm of cct (%d points compared): ground %.4f mm, height %.4f mm: %s\n",
-        n, g, h, (g <= 0.5 && h <= 0.5 ? "met" : "missed") }'
+# The CSV gives heights to the millimetre, so its rounding alone may put one 0.5 mm off: the
+# goal reads the differences beyond that rounding.
+awk -v g="$(worst ground_beyond)" -v h="$(worst height_beyond)" -v rg="$(worst ground)" -v rh="$(worst height)" \
+    -v n="$points" 'BEGIN {
+    printf "goal: every point within 0.5 mm of cct beyond the CSV'"'"'s rounding (%d points compared): " \
+        "ground %.6f mm, height %.6f mm: %s (as written: ground %.4f mm, height %.4f mm)\n",
+        n, g, h, (g <= 0.5 && h <= 0.5 ? "met" : "missed"), rg, rh }'

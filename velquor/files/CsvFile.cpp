@@ -2,15 +2,23 @@
 
 #include "velquor/files/TextFields.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velquor {
 
 namespace {
 
+// Looked for byte by byte: find_first_of calls memchr for each of them, and under Wine the
+// C runtime DLL's memchr is a call that looks at one byte at a time.
+bool NeedsQuotes(std::string_view field)
+{
+    return std::ranges::any_of(field, [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
 void AppendField(std::string& out, std::string_view field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!NeedsQuotes(field)) {
         out += field;
         return;
     }

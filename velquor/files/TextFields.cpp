@@ -22,6 +22,19 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The bytes that end a field, blanks, "," and ";", looked up rather than compared in turn.
+constexpr std::array<bool, 256> FieldEnds = [] {
+    std::array<bool, 256> ends{};
+    for (char c : {' ', '\t', ',', ';'})
+        ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+}();
+
+bool EndsField(char c)
+{
+    return FieldEnds[static_cast<unsigned char>(c)];
+}
+
 // Skips the digits at `at` and tells whether there was at least one.
 bool SkipDigits(std::string_view s, std::size_t& at)
 {
@@ -69,6 +82,31 @@ constexpr std::array<double, MostDecimals + 1> PowersOfTen = [] {
     return powers;
 }();
 
+// "00", "01", ... "99": the digits of a number are written two at a time.
+constexpr std::array<char, 200> DigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the digits of `n`, at least `least` of them with zeros in front, so that they end
+// just before `end`; returns where they begin.
+char* PutDigits(char* end, std::uint64_t n, int least)
+{
+    while (n >= 10 || least >= 2) {
+        end -= 2;
+        std::memcpy(end, &DigitPairs[static_cast<std::size_t>(2 * (n % 100))], 2);
+        n /= 100;
+        least -= 2;
+    }
+    if (n > 0 || least > 0)
+        *--end = static_cast<char>('0' + n);
+    return end;
+}
+
 // The exact decimal rounding of std::to_chars, which is slow; used where the fast way
 // below cannot be sure of its last digit.
 void AppendExact(std::string& out, double value, int decimals)
@@ -95,27 +133,28 @@ bool ReadShortDecimal(std::string_view s, double& value)
 {
     if (FLT_EVAL_METHOD != 0)
         return false;
-    std::size_t at = 0;
-    const bool negative = !s.empty() && s[0] == '-';
+    const char* at = s.data();
+    const char* const end = at + s.size();
+    const bool negative = at != end && *at == '-';
     if (negative)
         ++at;
     std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1;  // none before the point
-    for (; at < s.size(); ++at) {
-        const char c = s[at];
-        if (IsDigit(c)) {
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            ++count;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
+    auto readDigits = [&] {
+        const char* const first = at;
+        for (; at != end && IsDigit(*at); ++at)
+            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+        return at - first;
+    };
+    const std::ptrdiff_t whole = readDigits();
+    std::ptrdiff_t decimals = 0;
+    if (at != end && *at == '.') {
+        ++at;
+        decimals = readDigits();
+        if (decimals == 0)
             return false;
-        }
     }
-    if (count == 0 || count > 15 || decimals == 0)
+    const std::ptrdiff_t count = whole + decimals;
+    if (at != end || count == 0 || count > 15)
         return false;
     value = static_cast<double>(digits);
     if (decimals > 0)
@@ -242,7 +281,7 @@ Fields SplitFields(std::string_view line)
     skipBlanks();
     for (;;) {
         const std::size_t start = at;
-        while (at < n && !IsBlank(line[at]) && line[at] != ',' && line[at] != ';')
+        while (at < n && !EndsField(line[at]))
             ++at;
         add(line.substr(start, at - start));
         skipBlanks();
@@ -309,16 +348,13 @@ void AppendFixed(std::string& out, double value, int decimals)
     std::array<char, 48> text;
     char* end = text.data() + text.size();
     char* at = end;
-    for (int d = 0; d < decimals; ++d) {
-        *--at = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    }
-    if (decimals > 0)
+    if (decimals > 0) {
+        const auto unit = static_cast<std::uint64_t>(PowersOfTen[static_cast<std::size_t>(decimals)]);
+        at = PutDigits(at, whole % unit, decimals);
         *--at = '.';
-    do {
-        *--at = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
+        whole /= unit;
+    }
+    at = PutDigits(at, whole, 1);
     if (negative)
         *--at = '-';
     out.append(at, end);

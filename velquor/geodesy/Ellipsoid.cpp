@@ -1,7 +1,6 @@
 #include "velquor/geodesy/Ellipsoid.h"
 
 #include "velquor/geodesy/Maths.h"
-#include <limits>
 
 namespace velquor {
 
@@ -27,24 +26,15 @@ Point3 ToGeocentric(const Ellipsoid& ellipsoid, const Point3& geographic)
 {
     const double lat = Radians(geographic[0]);
     const double lon = Radians(geographic[1]);
-    const double h = geographic[2];
-    const double e2 = ellipsoid.EccentricitySquared();
-    const double sinLat = std::sin(lat);
-    const double nu = ellipsoid.a / std::sqrt(1.0 - e2 * sinLat * sinLat);
-    return {(nu + h) * std::cos(lat) * std::cos(lon), (nu + h) * std::cos(lat) * std::sin(lon),
-            ((1.0 - e2) * nu + h) * sinLat};
+    return ToGeocentric(ellipsoid, {std::sin(lat), std::cos(lat)}, {std::sin(lon), std::cos(lon)}, geographic[2]);
 }
 
-namespace {
-
-// The length of (s, c): quickly, unless their squares leave the range of a double.
-double Length(double s, double c)
+Point3 ToGeocentric(const Ellipsoid& ellipsoid, const SinCos& lat, const SinCos& lon, double h)
 {
-    const double r = std::sqrt(s * s + c * c);
-    return r > 0 && r < std::numeric_limits<double>::infinity() ? r : std::hypot(s, c);
+    const double e2 = ellipsoid.EccentricitySquared();
+    const double nu = ellipsoid.a / std::sqrt(1.0 - e2 * lat.sin * lat.sin);
+    return {(nu + h) * lat.cos * lon.cos, (nu + h) * lat.cos * lon.sin, ((1.0 - e2) * nu + h) * lat.sin};
 }
-
-}  // namespace
 
 Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric)
 {
@@ -76,9 +66,9 @@ Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric)
         const double lastC = c;
         s = (1.0 - f) * num;
         c = den;
-        r = Length(s, c);
-        s /= r;
-        c /= r;
+        const double inverse = 1.0 / Length(s, c);
+        s *= inverse;
+        c *= inverse;
         if (std::abs(s - lastS) + std::abs(c - lastC) < 1e-7)
             break;
     }

@@ -24,6 +24,8 @@ std::optional<Ellipsoid> FindEllipsoid(std::string_view name);
 
 // (latitude, longitude in degrees, ellipsoidal height in metres) to geocentric (X, Y, Z) in metres.
 Point3 ToGeocentric(const Ellipsoid& ellipsoid, const Point3& geographic);
+// The same from the latitude's and longitude's sines and cosines.
+Point3 ToGeocentric(const Ellipsoid& ellipsoid, const SinCos& lat, const SinCos& lon, double h);
 // The inverse; the longitude comes back in (-180, 180].
 Point3 ToGeographic(const Ellipsoid& ellipsoid, const Point3& geocentric);
 

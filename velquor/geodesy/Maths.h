@@ -6,6 +6,7 @@
 // all, as Windows' does.
 
 #include <cmath>
+#include <limits>
 
 #if defined(__MINGW32__)
 extern "C" {
@@ -23,6 +24,13 @@ namespace velquor {
 inline double Atanh(double x)
 {
     return 0.5 * std::log((1.0 + x) / (1.0 - x));
+}
+
+// The length of (s, c): quickly, unless their squares leave the range of a double.
+inline double Length(double s, double c)
+{
+    const double r = std::sqrt(s * s + c * c);
+    return r > 0 && r < std::numeric_limits<double>::infinity() ? r : std::hypot(s, c);
 }
 
 }  // namespace velquor

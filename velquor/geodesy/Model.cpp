@@ -15,21 +15,21 @@ std::vector<Axis> AxesOf(const CoordinateSystem& system)
     return {{"E", 3}, {"N", 3}, {"H", 3}};
 }
 
-// A point in the system's own order to (lat, lon, h).
-std::optional<Point3> ToGeographicIn(const CoordinateSystem& system, const Point3& point)
+// A point in the system's own order to the geocentric frame of its ellipsoid.
+std::optional<Point3> ToGeocentricIn(const CoordinateSystem& system, const Point3& point)
 {
     if (!system.projection) {
         if (!(std::abs(point[0]) <= 90.0))
             return std::nullopt;
-        return point;
+        return ToGeocentric(system.ellipsoid, point);
     }
     const Projection& projection = *system.projection;
     const GridPoint grid =
         projection.order == AxisOrder::NorthEast ? GridPoint{point[1], point[0]} : GridPoint{point[0], point[1]};
-    const std::optional<GeographicPoint> geographic = projection.map.Unproject(grid);
-    if (!geographic)
+    const std::optional<GeographicAngles> angles = projection.map.UnprojectAngles(grid);
+    if (!angles)
         return std::nullopt;
-    return Point3{geographic->lat, geographic->lon, point[2]};
+    return ToGeocentric(system.ellipsoid, angles->lat, angles->lon, point[2]);
 }
 
 // (lat, lon, h) to the system's own order.
@@ -52,11 +52,10 @@ std::optional<Point3> Convert(const CoordinateSystem& from, const CoordinateSyst
     for (double coordinate : point)
         if (!std::isfinite(coordinate))
             return std::nullopt;
-    const std::optional<Point3> geographic = ToGeographicIn(from, point);
-    if (!geographic)
+    const std::optional<Point3> source = ToGeocentricIn(from, point);
+    if (!source)
         return std::nullopt;
-    const Point3 source = ToGeocentric(from.ellipsoid, *geographic);
-    const Point3 target = helmertForward ? ApplyHelmert(helmert, source) : ApplyHelmertInverse(helmert, source);
+    const Point3 target = helmertForward ? ApplyHelmert(helmert, *source) : ApplyHelmertInverse(helmert, *source);
     return FromGeographicIn(to, ToGeographic(to.ellipsoid, target));
 }
 

@@ -14,6 +14,16 @@ double Wrapped(double angle)
     return angle - 2.0 * Pi * std::floor((angle + Pi) / (2.0 * Pi));
 }
 
+// The angle whose isometric latitude is psi, asin(tanh(psi)): its sine tanh(psi) and cosine
+// sech(psi), by one exp, which never overflows here. An infinite psi gives a pole.
+SinCos FromIsometric(double psi)
+{
+    const double r = std::exp(-std::abs(psi));
+    const double r2 = r * r;
+    const double scale = 1.0 / (1.0 + r2);
+    return {std::copysign((1.0 - r2) * scale, psi), 2.0 * r * scale};
+}
+
 }  // namespace
 
 ObliqueStereographic::ObliqueStereographic(const Ellipsoid& ellipsoid, const StereographicParameters& parameters)
@@ -38,85 +48,99 @@ ObliqueStereographic::ObliqueStereographic(const Ellipsoid& ellipsoid, const Ste
     chi0_ = std::asin((w2 - 1.0) / (w2 + 1.0));
 
     logC_ = std::log(c_);
-    const double twoRk = 2.0 * radius_ * parameters.k0;
-    g_ = twoRk * std::tan(Pi / 4.0 - chi0_ / 2.0);
-    h_ = 2.0 * twoRk * std::tan(chi0_) + g_;
-    // Snyder, Map Projections: A Working Manual, (3-5), to the eighth power of e.
-    const double e4 = e2 * e2;
-    const double e6 = e4 * e2;
-    const double e8 = e4 * e4;
-    series_ = {e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0,
-               7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0, 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0,
-               4279.0 * e8 / 161280.0};
+    rk_ = radius_ * parameters.k0;
+    inverseRk_ = 1.0 / rk_;
+    inverseN_ = 1.0 / n_;
+    chi0Angle_ = {std::sin(chi0_), std::cos(chi0_)};
+    const double lon0 = Radians(parameters.lon0);
+    lon0Angle_ = {std::sin(lon0), std::cos(lon0)};
+    // Karney, Transverse Mercator with an accuracy of a few nanometers (2011): the series
+    // from conformal to geodetic latitude in the third flattening, to its sixth power. On the
+    // known ellipsoids the terms left out come to less than 1e-17 rad.
+    const double f = ellipsoid.Flattening();
+    const double m = f / (2.0 - f);
+    const double m2 = m * m;
+    const double m3 = m2 * m;
+    series_ = {
+        m * (2.0 + m * (-2.0 / 3.0 + m * (-2.0 + m * (116.0 / 45.0 + m * (26.0 / 45.0 + m * (-2854.0 / 675.0)))))),
+        m2 * (7.0 / 3.0 + m * (-8.0 / 5.0 + m * (-227.0 / 45.0 + m * (2704.0 / 315.0 + m * (2323.0 / 945.0))))),
+        m3 * (56.0 / 15.0 + m * (-136.0 / 35.0 + m * (-1262.0 / 105.0 + m * (73814.0 / 2835.0)))),
+        m2 * m2 * (4279.0 / 630.0 + m * (-332.0 / 35.0 + m * (-399572.0 / 14175.0))),
+        m3 * m2 * (4174.0 / 315.0 + m * (-144838.0 / 6237.0)),
+        m3 * m3 * (601676.0 / 22275.0)};
 }
 
-double ObliqueStereographic::ConformalLatitude(double lat) const
+SinCos ObliqueStereographic::ConformalLatitude(double lat) const
 {
-    // chi = asin((w - 1) / (w + 1)) with w = c (Sa Sb^e)^n, written as tanh(ln(w) / 2)
-    // so that it stays finite at the poles, where Sa is infinite or zero.
+    // chi = asin((w - 1) / (w + 1)) with w = c (Sa Sb^e)^n, that is asin(tanh(ln(w) / 2)),
+    // which stays finite at the poles, where Sa is infinite or zero.
     const double s = std::sin(lat);
     const double lnW = logC_ + n_ * (2.0 * Atanh(s) - 2.0 * e_ * Atanh(e_ * s));
-    return std::asin(std::tanh(lnW / 2.0));
+    return FromIsometric(lnW / 2.0);
 }
 
 std::optional<GridPoint> ObliqueStereographic::Project(const GeographicPoint& point) const
 {
-    const double chi = ConformalLatitude(Radians(point.lat));
+    const SinCos chi = ConformalLatitude(Radians(point.lat));
     const double dLambda = n_ * Wrapped(Radians(point.lon - parameters_.lon0));
-    const double b = 1.0 + std::sin(chi) * std::sin(chi0_) + std::cos(chi) * std::cos(chi0_) * std::cos(dLambda);
+    const double cosDLambda = std::cos(dLambda);
+    const double b = 1.0 + chi.sin * chi0Angle_.sin + chi.cos * chi0Angle_.cos * cosDLambda;
     // b - 1 is the cosine of the arc from the origin: below 1, the point lies beyond 90 degrees.
     if (!(b >= 1.0))
         return std::nullopt;
-    const double scale = 2.0 * radius_ * parameters_.k0 / b;
-    return GridPoint{parameters_.fe + scale * std::cos(chi) * std::sin(dLambda),
-                     parameters_.fn + scale * (std::sin(chi) * std::cos(chi0_) -
-                                               std::cos(chi) * std::sin(chi0_) * std::cos(dLambda))};
+    const double scale = 2.0 * rk_ / b;
+    return GridPoint{parameters_.fe + scale * chi.cos * std::sin(dLambda),
+                     parameters_.fn + scale * (chi.sin * chi0Angle_.cos - chi.cos * chi0Angle_.sin * cosDLambda)};
 }
 
 std::optional<GeographicPoint> ObliqueStereographic::Unproject(const GridPoint& point) const
 {
-    const double x = point.east - parameters_.fe;
-    const double y = point.north - parameters_.fn;
-    const double twoRk = 2.0 * radius_ * parameters_.k0;
-    // The image of the 90-degree circle round the origin has radius 2 R k0.
-    if (!(x * x + y * y <= twoRk * twoRk))
+    const std::optional<GeographicAngles> angles = UnprojectAngles(point);
+    if (!angles)
         return std::nullopt;
+    return GeographicPoint{Degrees(std::atan2(angles->lat.sin, angles->lat.cos)),
+                           Degrees(std::atan2(angles->lon.sin, angles->lon.cos))};
+}
 
-    const double i = std::atan2(x, h_ + y);
-    const double j = std::atan2(x, g_ - y) - i;
-    const double chi = chi0_ + 2.0 * std::atan((y - x * std::tan(j / 2.0)) / twoRk);
-    const double dLambda = j + 2.0 * i;
-    const double lon = Degrees(dLambda / n_) + parameters_.lon0;
+std::optional<GeographicAngles> ObliqueStereographic::UnprojectAngles(const GridPoint& point) const
+{
+    // On the conformal sphere, with t = tan(c / 2) of the arc c from the origin, the
+    // spherical reverse formulas hold no trigonometry: (1 + t^2) times the sine of the
+    // latitude is `north`, and times its cosine, with the longitude's angle, is (x, across).
+    const double x = (point.east - parameters_.fe) * inverseRk_;
+    const double y = (point.north - parameters_.fn) * inverseRk_;
+    const double t2 = (x * x + y * y) / 4.0;
+    // The image of the 90-degree circle round the origin has t = 1.
+    if (!(t2 <= 1.0))
+        return std::nullopt;
+    const double north = (1.0 - t2) * chi0Angle_.sin + y * chi0Angle_.cos;
+    const double across = (1.0 - t2) * chi0Angle_.cos - y * chi0Angle_.sin;
+    const double cosine = Length(x, across);
 
-    // From the isometric latitude back to the geodetic one: the series from the conformal
-    // latitude comes within some 1e-11 rad, and Newton's method takes it to the last bit.
-    const double sinChi = std::sin(chi);
-    if (std::abs(sinChi) == 1.0)
-        return GeographicPoint{std::copysign(90.0, sinChi), Degrees(Wrapped(Radians(lon)))};
-    const double psi = (Atanh(sinChi) - logC_ / 2.0) / n_;
-    // The conformal latitude, asin(tanh(psi)), and the sine and cosine of twice it; tanh by
-    // one exp, which never overflows here.
-    const double q = std::exp(-2.0 * std::abs(psi));
-    const double t = std::copysign((1.0 - q) / (1.0 + q), psi);
-    const double conformal = std::asin(t);
-    const double s2 = 2.0 * t * std::sqrt(1.0 - t * t);
-    const double c2 = 1.0 - 2.0 * t * t;
-    const double s4 = 2.0 * s2 * c2;
-    const double c4 = 1.0 - 2.0 * s2 * s2;
-    const double s6 = s4 * c2 + c4 * s2;
-    const double s8 = 2.0 * s4 * c4;
-    double lat = conformal + series_[0] * s2 + series_[1] * s4 + series_[2] * s6 + series_[3] * s8;
-    for (int round = 0; round < 20; ++round) {
-        const double s = std::sin(lat);
-        // The isometric latitude of lat: ln(tan(pi/4 + lat/2) ((1 - e s) / (1 + e s))^(e/2)).
-        const double psiI = Atanh(s) - e_ * Atanh(e_ * s);
-        const double step = (psiI - psi) * std::cos(lat) * (1.0 - e_ * e_ * s * s) / (1.0 - e_ * e_);
-        lat -= step;
-        // Each step squares the error, so after one this small the next would be below a bit.
-        if (std::abs(step) < 1e-9)
-            break;
+    // The sphere's isometric latitude, atanh of the latitude's sine, ln((1 + sin) / cos);
+    // the ellipsoid's follows from it, and its conformal latitude from that.
+    const double sphere = std::copysign(std::log((1.0 + t2 + std::abs(north)) / cosine), north);
+    const SinCos conformal = FromIsometric((sphere - logC_ / 2.0) * inverseN_);
+    // The series in sines of 2k chi, summed by Clenshaw's recurrence, moves the conformal
+    // latitude by less than 0.004 rad to the geodetic one.
+    const double sin2 = 2.0 * conformal.sin * conformal.cos;
+    const double twoCos2 = 2.0 * (conformal.cos - conformal.sin) * (conformal.cos + conformal.sin);
+    double next = 0;
+    double sum = 0;
+    for (auto c = series_.rbegin(); c != series_.rend(); ++c) {
+        const double b = *c + twoCos2 * sum - next;
+        next = sum;
+        sum = b;
     }
-    return GeographicPoint{Degrees(lat), Degrees(Wrapped(Radians(lon)))};
+    const SinCos lat = Sum(conformal, SinCosOfSmall(sum * sin2));
+
+    // The sphere's longitude from the origin, dLambda, divided by n: dLambda less the small
+    // angle dLambda (1 - 1/n). At the poles the longitude is any, here the origin's.
+    const double dLambda = cosine > 0 ? std::atan2(x, across) : 0.0;
+    const double inverse = 1.0 / cosine;
+    const SinCos sphereLon = cosine > 0 ? SinCos{x * inverse, across * inverse} : SinCos{};
+    const SinCos lon = Sum(Sum(sphereLon, SinCosOfSmall(-dLambda * (1.0 - inverseN_))), lon0Angle_);
+    return GeographicAngles{lat, lon};
 }
 
 }  // namespace velquor

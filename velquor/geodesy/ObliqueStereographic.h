@@ -23,6 +23,11 @@ struct GeographicPoint {
     double lat = 0, lon = 0;  // degrees
 };
 
+// A latitude and longitude as the geocentric formulas take them.
+struct GeographicAngles {
+    SinCos lat, lon;
+};
+
 // The oblique stereographic projection through a conformal sphere (the double projection
 // of EPSG method 9809). Only the hemisphere centred on the origin is mapped: beyond 90
 // degrees of arc on the conformal sphere the grid stretches without bound.
@@ -34,6 +39,8 @@ public:
 
     std::optional<GridPoint> Project(const GeographicPoint& point) const;
     std::optional<GeographicPoint> Unproject(const GridPoint& point) const;
+    // The same as angles, with no function of the C runtime but one atan2, one log and one exp.
+    std::optional<GeographicAngles> UnprojectAngles(const GridPoint& point) const;
 
     // The conformal sphere, for checking against published intermediate values.
     double SphereRadius() const { return radius_; }
@@ -41,7 +48,7 @@ public:
     double OriginConformalLatitude() const { return chi0_; }  // radians
 
 private:
-    double ConformalLatitude(double lat) const;
+    SinCos ConformalLatitude(double lat) const;
 
     StereographicParameters parameters_;
     double e_;       // eccentricity
@@ -49,12 +56,16 @@ private:
     double n_;
     double c_;
     double chi0_;
-    // Worked out once for every point: ln c, the constants g and h of the reverse formulas,
-    // and the coefficients of the series from conformal to geodetic latitude.
+    // Worked out once for every point: ln c, R k0 and its reciprocal, 1/n, the origin's
+    // conformal latitude and longitude as angles, and the coefficients of the series from the
+    // ellipsoid's conformal latitude to the geodetic one.
     double logC_;
-    double g_;
-    double h_;
-    std::array<double, 4> series_;
+    double rk_;
+    double inverseRk_;
+    double inverseN_;
+    SinCos chi0Angle_;
+    SinCos lon0Angle_;
+    std::array<double, 6> series_;
 };
 
 }  // namespace velquor

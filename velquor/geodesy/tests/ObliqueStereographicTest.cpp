@@ -84,6 +84,35 @@ TEST(ObliqueStereographic, RoundTripIsExactOverTheWholeHemisphere)
     EXPECT_LT(worst, 1e-10);     // ten micrometres
 }
 
+TEST(ObliqueStereographic, ReverseSeriesClosesTheRoundTripWithinNanometresOnEveryEllipsoid)
+{
+    // The reverse way is a series with its coefficients written out, the forward way the
+    // closed formulas: a wrong or missing term shows as a gap far above this bound.
+    for (const Ellipsoid& ellipsoid : KnownEllipsoids()) {
+        const ObliqueStereographic map(ellipsoid, {46.0, 25.0, 0.99975, 500000.0, 500000.0});
+        double worst = 0;  // degrees
+        for (double lat = -40.0; lat <= 89.5; lat += 0.5)
+            for (double lon = -60.0; lon <= 110.0; lon += 5.0) {
+                const std::optional<GridPoint> grid = map.Project({lat, lon});
+                if (!grid)
+                    continue;
+                const std::optional<GeographicPoint> back = map.Unproject(*grid);
+                ASSERT_TRUE(back) << lat << " " << lon;
+                worst = std::max(worst, std::abs(back->lat - lat));
+            }
+        EXPECT_LT(worst, 5e-13) << ellipsoid.name;  // about 50 nanometres
+    }
+}
+
+TEST(ObliqueStereographic, SmallAnglesSineAndCosineAgreeWithTheLibrary)
+{
+    for (double x = -0.02; x <= 0.02; x += 0.0005) {
+        const SinCos angle = SinCosOfSmall(x);
+        EXPECT_NEAR(angle.sin, std::sin(x), 1e-17) << x;
+        EXPECT_NEAR(angle.cos, std::cos(x), 2e-16) << x;
+    }
+}
+
 TEST(ObliqueStereographic, PoleWithinTheHemisphereIsMapped)
 {
     const ObliqueStereographic map = Stereo70();
