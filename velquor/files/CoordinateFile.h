@@ -31,7 +31,7 @@ struct FileError {
 // and so is a file without any point.
 class CoordinateReader {
 public:
-    explicit CoordinateReader(ByteSource source, std::size_t block = std::size_t{1} << 20);
+    explicit CoordinateReader(ByteSource source, std::size_t block = ReadBlock);
 
     // Reads the next point into Point(): true, or false at the end of the file, on a fault
     // (Error) or when the source fails (Unreadable).

@@ -2,6 +2,7 @@
 
 #include "velquor/files/TextFields.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace velquor {
@@ -91,7 +92,8 @@ std::optional<std::string> TooFewVertices(const Entity& e)
 std::variant<std::vector<Entity>, FileError> ParseEntities(std::string_view text)
 {
     std::vector<Entity> entities;
-    LineReader lines(TextSource(text, text.size()));
+    // A drawing is in memory already: a small one needs no buffer of a whole block.
+    LineReader lines(TextSource(text, text.size()), std::min(text.size() + 1, ReadBlock));
     while (std::optional<std::string_view> next = lines.Next()) {
         const int number = lines.Number();
         if (IsSkipped(*next))

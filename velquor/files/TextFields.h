@@ -21,12 +21,15 @@ using ByteSource = std::function<std::optional<std::size_t>(char* buffer, std::s
 // A source that gives `text` in blocks of `block` bytes; `text` must outlive it.
 ByteSource TextSource(std::string_view text, std::size_t block);
 
+// How much of a file is read at a time.
+inline constexpr std::size_t ReadBlock = std::size_t{1} << 20;
+
 // The lines of a file, read from its source in large blocks, without their line endings
 // ("\n" or "\r\n"); a UTF-8 byte order mark at the start is dropped, and a final line needs
 // no line ending. A line may be longer than a block: the buffer grows to hold it.
 class LineReader {
 public:
-    explicit LineReader(ByteSource source, std::size_t block = std::size_t{1} << 20);
+    explicit LineReader(ByteSource source, std::size_t block = ReadBlock);
 
     // The next line, valid until the next call; nullopt at the end of the file or when the
     // source fails, which Unreadable then says.
