@@ -46,8 +46,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
     if (!LoadLibraryW(L"comctl32.dll"))
         return 1;
-    HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"Soak peer", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 880,
-                               460, nullptr, nullptr, instance, nullptr);
+    // The bar is the program's bar's size: every position redraws the whole bar, and at the
+    // window's size (880 by 460) Wine's stretching of it made a cycle six times the program's.
+    RECT bounds{0, 0, 872, 19};
+    AdjustWindowRectEx(&bounds, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    HWND bar =
+        CreateWindowExW(0, PROGRESS_CLASSW, L"Soak peer", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, nullptr);
     if (!bar)
         return 1;
     // The bar's class has no cursor: over a window without one, Wine asks X for its cursor
