@@ -9,11 +9,14 @@
 // Usage: bench_driver X86_64_TREE I686_TREE ROUNDS NOTICES (Windows paths of the build trees).
 // The notices come from this process, as the converter would send them.
 
+#include "driver/Process.h"
+
 #include <windows.h>
 
 #include <psapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <initializer_list>
@@ -22,8 +25,8 @@
 
 namespace {
 
-constexpr DWORD StartLimitMs = 30000;
-constexpr DWORD CloseLimitMs = 10000;
+constexpr std::chrono::milliseconds ShowLimit{30000};
+constexpr std::chrono::milliseconds CloseLimit{10000};
 // Memory after start-up is read, and a stream begins, once the window has had this long to
 // finish its first paint.
 constexpr DWORD SettleMs = 500;
@@ -46,23 +49,6 @@ double Now()
     return static_cast<double>(value.QuadPart) / frequency;
 }
 
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-// The process's main window: visible, top-level and owned by no other window.
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM context)
-{
-    auto& search = *reinterpret_cast<WindowSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search.processId || !IsWindowVisible(window) || GetWindow(window, GW_OWNER))
-        return TRUE;
-    search.found = window;
-    return FALSE;
-}
-
 struct Memory {
     double workingSet = 0;
     double privateBytes = 0;
@@ -73,41 +59,28 @@ struct Memory {
 class Started {
 public:
     Started(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder)
+        : begin_(Now()), process_({.program = program, .arguments = arguments, .currentDirectory = folder})
     {
         std::wstring commandLine = L"\"" + program + L"\"" + arguments;
         if (std::find(CommandLines.begin(), CommandLines.end(), commandLine) == CommandLines.end())
             CommandLines.push_back(commandLine);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_SHOWNORMAL;
-        double begin = Now();
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                            &startup, &info_))
+        if (!process_.Started())
             return;
-        WaitForInputIdle(info_.hProcess, StartLimitMs);
-        WindowSearch search{info_.dwProcessId, nullptr};
-        for (double limit = begin + StartLimitMs / 1000.0; Now() < limit; Sleep(1)) {
-            EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-            if (search.found)
-                break;
-        }
-        startUp_ = Now() - begin;
-        window_ = search.found;
+        // The main window: visible, top-level and owned by no other window.
+        window_ = WaitForWindow(
+            process_, [](HWND window) { return IsWindowVisible(window) && !GetWindow(window, GW_OWNER); }, ShowLimit,
+            std::chrono::milliseconds(1));
+        startUp_ = Now() - begin_;
     }
 
     ~Started()
     {
-        if (!info_.hProcess)
+        if (!process_.Started())
             return;
         if (window_)
             PostMessageW(window_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(info_.hProcess, CloseLimitMs) != WAIT_OBJECT_0) {
-            TerminateProcess(info_.hProcess, 1);
-            WaitForSingleObject(info_.hProcess, CloseLimitMs);
-        }
-        CloseHandle(info_.hThread);
-        CloseHandle(info_.hProcess);
+        process_.WaitForExit(CloseLimit);
+        process_.End();
         // What Wine's desktop and the X server do after a process has ended must not fall on
         // the next start.
         Sleep(QuietMs);
@@ -123,7 +96,7 @@ public:
     {
         PROCESS_MEMORY_COUNTERS_EX counters{};
         counters.cb = sizeof counters;
-        GetProcessMemoryInfo(info_.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+        GetProcessMemoryInfo(process_.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
         // Both count the private memory committed; Wine fills only the older field for
         // another process.
         SIZE_T privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
@@ -131,7 +104,8 @@ public:
     }
 
 private:
-    PROCESS_INFORMATION info_{};
+    double begin_;
+    ChildProcess process_;
     HWND window_ = nullptr;
     double startUp_ = 0;
 };
@@ -380,7 +354,7 @@ bool MeasureAll(const std::wstring& tree, int rounds, int notices, const std::ws
         Started floor(path(TrueFloor), L"", folder);
         Started peer(path(Peer), L"", folder);
         if (!program.Window() || !floor.Window() || !peer.Window()) {
-            std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
+            std::fprintf(stderr, "a window did not show within %lld ms\n", static_cast<long long>(ShowLimit.count()));
             return false;
         }
         if (!SameWindow(program.Window(), floor.Window()))
@@ -405,7 +379,7 @@ bool MeasureAll(const std::wstring& tree, int rounds, int notices, const std::ws
             shown = shown && MeasureNotices(path(column), column == Bare, notices, folder, figures[column]);
         }
         if (!shown) {
-            std::fprintf(stderr, "a window did not show within %lu ms\n", StartLimitMs);
+            std::fprintf(stderr, "a window did not show within %lld ms\n", static_cast<long long>(ShowLimit.count()));
             return false;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "DialogPeer.h"
 #include "FloorCommon.h"
+#include "ui/ControlIds.h"
 
 #include <windows.h>
 
@@ -36,24 +37,24 @@ INT_PTR CALLBACK PeerProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
         SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         BoldFont = StyledFont(dialog, true, false);
         UnderlinedFont = StyledFont(dialog, false, true);
-        SendDlgItemMessageW(dialog, IDC_NOTE, WM_SETFONT, reinterpret_cast<WPARAM>(UnderlinedFont), FALSE);
-        for (int id : {IDC_CONVERT, IDC_TO_KMZ, IDC_TO_EARTH})
+        SendDlgItemMessageW(dialog, IdLabelNote, WM_SETFONT, reinterpret_cast<WPARAM>(UnderlinedFont), FALSE);
+        for (int id : {IdButtonConvert, IdButtonConvToKmz, IdButtonConvAndDrawGE})
             SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(BoldFont), FALSE);
         DefaultPaths paths;
         ExpandDefaultPaths(paths);
-        SetDlgItemTextA(dialog, IDC_MODEL_FILE, paths.modelFile);
-        SetDlgItemTextA(dialog, IDC_COORD_INPUT, paths.coordInput);
-        SetDlgItemTextA(dialog, IDC_COORD_OUTPUT, paths.coordOutput);
-        SetDlgItemTextA(dialog, IDC_ENTITIES_INPUT, paths.entitiesInput);
-        SetDlgItemTextA(dialog, IDC_ENTITIES_OUTPUT, paths.entitiesOutput);
-        SendDlgItemMessageW(dialog, IDC_MODEL_INDEX_SPIN, UDM_SETRANGE32, 1, 100);
-        SendDlgItemMessageW(dialog, IDC_MODEL_INDEX_SPIN, UDM_SETPOS32, 0, 1);
-        CheckDlgButton(dialog, IDC_USE_REVERSED, BST_CHECKED);
+        SetDlgItemTextA(dialog, IdLabeledEditMtr, paths.modelFile);
+        SetDlgItemTextA(dialog, IdLabeledEditInp, paths.coordInput);
+        SetDlgItemTextA(dialog, IdLabeledEditOutCsv, paths.coordOutput);
+        SetDlgItemTextA(dialog, IdLabeledEditCooEnts, paths.entitiesInput);
+        SetDlgItemTextA(dialog, IdLabeledEditOutKmz, paths.entitiesOutput);
+        SendDlgItemMessageW(dialog, IdSpinButtons, UDM_SETRANGE32, 1, 100);
+        SendDlgItemMessageW(dialog, IdSpinButtons, UDM_SETPOS32, 0, 1);
+        CheckDlgButton(dialog, IdCheckBoxUseReversed, BST_CHECKED);
         return TRUE;
     }
     case WM_COPYDATA:
         if (int position = ProgressPosition(reinterpret_cast<const COPYDATASTRUCT*>(lParam)); position >= 0)
-            SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+            SendDlgItemMessageW(dialog, IdProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
         return TRUE;
     case WM_CLOSE:

@@ -16,6 +16,8 @@
 // and GetGuiResources fails.) Each picker's first opening is sampled too: the open dialog's
 // libraries load then, once, and the goals are read with and without that load.
 
+#include "driver/Process.h"
+#include "job/Environment.h"
 #include "ui/ControlIds.h"
 
 #include <windows.h>
@@ -42,19 +44,16 @@ constexpr int RefusalEvery = 10;
 constexpr int PickerOpenings = 50;
 constexpr int Conversions = 200;
 constexpr int Tenths = 10;
-// Every wait for a window or a box; far above what one takes.
+// Every wait for a window or a box, far above what one takes, looking every millisecond; and
+// the wait for the program to end once asked to close.
 constexpr auto Limit = std::chrono::seconds(30);
+constexpr auto Poll = std::chrono::milliseconds(1);
+constexpr auto CloseLimit = std::chrono::seconds(10);
 constexpr double GoalKiB = 256;
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-    auto deadline = std::chrono::steady_clock::now() + Limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        Sleep(1);
-    }
-    return true;
+    return WaitUntil(condition, Limit, Poll);
 }
 
 [[noreturn]] void Stop(const char* what)
@@ -64,51 +63,17 @@ bool WaitFor(const std::function<bool()>& condition)
     ExitProcess(2);
 }
 
-DWORD OwnerOf(HWND window)
-{
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    return owner;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-struct WindowSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM context)
-{
-    auto& search = *reinterpret_cast<WindowSearch*>(context);
-    if (OwnerOf(window) == search.processId)
-        search.found.push_back(window);
-    return TRUE;
-}
-
 BOOL CALLBACK CountChild(HWND, LPARAM context)
 {
     ++*reinterpret_cast<int*>(context);
     return TRUE;
 }
 
-std::vector<HWND> TopLevelOf(DWORD processId)
-{
-    WindowSearch search{processId, {}};
-    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // The process's windows, its top-level ones and all below them.
 int WindowsOf(DWORD processId)
 {
     int count = 0;
-    for (HWND window : TopLevelOf(processId)) {
+    for (HWND window : TopLevelWindowsOf(processId)) {
         ++count;
         EnumChildWindows(window, CountChild, reinterpret_cast<LPARAM>(&count));
     }
@@ -118,17 +83,10 @@ int WindowsOf(DWORD processId)
 // The first visible dialog of the process that `accept` takes, or none.
 HWND DialogOf(DWORD processId, const std::function<bool(HWND)>& accept)
 {
-    for (HWND window : TopLevelOf(processId))
-        if (ClassOf(window) == L"#32770" && IsWindowVisible(window) && accept(window))
+    for (HWND window : DialogsOf(processId))
+        if (accept(window))
             return window;
     return nullptr;
-}
-
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[512] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
-    return text;
 }
 
 // Waits for the process's message box, checks its text begins as given, and presses OK.
@@ -140,7 +98,7 @@ void CloseBox(DWORD processId, const wchar_t* beginning)
             return box != nullptr;
         }))
         Stop("no message box came");
-    std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));
+    std::wstring text = WindowText(GetDlgItem(box, 0xFFFF));
     if (text.rfind(beginning, 0) != 0) {
         std::fprintf(stderr, "the box says \"%ls\", not \"%ls...\"\n", text.c_str(), beginning);
         Stop("an unexpected box");
@@ -271,20 +229,13 @@ double RssAnonKiB(const std::wstring& unixFolder)
 class Program {
 public:
     Program(const std::wstring& path, const std::wstring& folder, const wchar_t* windowClass)
+        : process_({.program = path, .arguments = L"", .currentDirectory = folder})
     {
-        std::wstring commandLine = L"\"" + path + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                            &startup, &info_))
+        if (!process_.Started())
             Stop("the program did not start");
-        WaitForInputIdle(info_.hProcess, 30000);
-        if (!WaitFor([&] {
-                for (HWND found : TopLevelOf(info_.dwProcessId))
-                    if (ClassOf(found) == windowClass && IsWindowVisible(found))
-                        window_ = found;
-                return window_ != nullptr;
-            }))
+        window_ = WaitForWindow(
+            process_, [&](HWND found) { return ClassOf(found) == windowClass && IsWindowVisible(found); }, Limit, Poll);
+        if (!window_)
             Stop("the window did not come up");
         unixFolder_ = UnixProcessFolder(path);
         if (unixFolder_.empty())
@@ -293,26 +244,23 @@ public:
     ~Program()
     {
         PostMessageW(window_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(info_.hProcess, 10000) != WAIT_OBJECT_0)
-            TerminateProcess(info_.hProcess, 1);
-        CloseHandle(info_.hThread);
-        CloseHandle(info_.hProcess);
+        process_.WaitForExit(CloseLimit);
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     HWND Window() const { return window_; }
-    DWORD Id() const { return info_.dwProcessId; }
+    DWORD Id() const { return process_.Id(); }
     HWND Control(int id) const { return GetDlgItem(window_, id); }
 
     Usage Measure() const
     {
-        return {CommittedPrivateKiB(info_.hProcess), unixFolder_.empty() ? -1 : RssAnonKiB(unixFolder_),
-                HandlesOf(info_.dwProcessId), WindowsOf(info_.dwProcessId)};
+        return {CommittedPrivateKiB(process_.Handle()), unixFolder_.empty() ? -1 : RssAnonKiB(unixFolder_),
+                HandlesOf(process_.Id()), WindowsOf(process_.Id())};
     }
 
 private:
-    PROCESS_INFORMATION info_{};
+    ChildProcess process_;
     HWND window_ = nullptr;
     std::wstring unixFolder_;
 };
@@ -435,7 +383,7 @@ void NoticeCycles(const Program& program, Table& table, bool refusals)
         NotifyAndClose(window, program.Id(), 0, L"CONV_DONE", L"Velquor conversion done.");
         if (refusals && cycle % RefusalEvery == 0) {
             HWND input = program.Control(IdLabeledEditInp);
-            std::wstring kept = TextOf(input);
+            std::wstring kept = WindowText(input);
             SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
             PostMessageW(program.Control(IdButtonConvert), BM_CLICK, 0, 0);
             CloseBox(program.Id(), L"ERROR: One file missing!");
@@ -493,9 +441,7 @@ int wmain(int count, wchar_t** arguments)
     }
     std::wstring work = arguments[3];
     if (!peer) {
-        wchar_t path[8192] = {};
-        GetEnvironmentVariableW(L"PATH", path, 8192);
-        SetEnvironmentVariableW(L"PATH", (std::wstring(arguments[4]) + L";" + path).c_str());
+        SetEnvironmentVariableW(L"PATH", (std::wstring(arguments[4]) + L";" + EnvironmentVariable(L"PATH")).c_str());
     }
     Program program(arguments[2], peer ? work : work + L"\\bin\\x64", peer ? PROGRESS_CLASSW : MainWindowClass);
     std::printf("%ls: %d notice cycles%s\n\n", arguments[2], Cycles,

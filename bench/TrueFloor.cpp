@@ -6,6 +6,7 @@
 // that this window's children are the program's.
 
 #include "FloorCommon.h"
+#include "ui/ControlIds.h"
 
 #include <windows.h>
 
@@ -26,8 +27,8 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SETFOCUS:
         // The model file field takes the focus with its whole text selected.
-        SetFocus(GetDlgItem(window, 101));
-        SendDlgItemMessageA(window, 101, EM_SETSEL, 0, -1);
+        SetFocus(GetDlgItem(window, IdLabeledEditMtr));
+        SendDlgItemMessageA(window, IdLabeledEditMtr, EM_SETSEL, 0, -1);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -92,13 +93,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     windowClass.hIcon = icon;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = L"TForm1";
+    windowClass.lpszClassName = MainWindowClass;
     RegisterClassExW(&windowClass);
 
     int left = (GetSystemMetrics(SM_CXVIRTUALSCREEN) - 880) / 2;
     int top = (GetSystemMetrics(SM_CYVIRTUALSCREEN) - 460) / 2;
     HWND window =
-        CreateWindowExW(0, L"TForm1", L"Test external use for Velquor", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+        CreateWindowExW(0, MainWindowClass, MainWindowCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                         left < 0 ? 0 : left, top < 0 ? 0 : top, 880, 460, nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
@@ -122,39 +123,45 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     const DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
     const DWORD edit = WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
-    child(window, 100, "STATIC",
+    child(window, IdLabelNote, "STATIC",
           "Note: For this tests you must have Velquor V3.0 installed and have set your options for "
           "configuration.",
           label, 0, 188, 16, 472, 13, underlined);
-    child(window, 201, "STATIC", "Model File", label, 0, 12, 40, 48, 13, font);
-    child(window, 101, "EDIT", paths.modelFile, edit, WS_EX_CLIENTEDGE, 12, 56, 685, 21, font);
-    child(window, 102, "BUTTON", "Select file", button, 0, 704, 54, 75, 25, font);
-    HWND spinEdit = child(window, 103, "EDIT", "1", edit | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, 12, 88, 41, 22, font);
-    child(spinEdit, 300, "SpinButtons", "", 0, 0, 20, 0, 17, 18, nullptr);
+    child(window, IdLabeledEditMtr + LabelIdOffset, "STATIC", "Model File", label, 0, 12, 40, 48, 13, font);
+    child(window, IdLabeledEditMtr, "EDIT", paths.modelFile, edit, WS_EX_CLIENTEDGE, 12, 56, 685, 21, font);
+    child(window, IdButtonSelMtr, "BUTTON", "Select file", button, 0, 704, 54, 75, 25, font);
+    HWND spinEdit =
+        child(window, IdSpinEditMidx, "EDIT", "1", edit | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, 12, 88, 41, 22, font);
+    child(spinEdit, IdSpinButtons, "SpinButtons", "", 0, 0, 20, 0, 17, 18, nullptr);
     SendMessageA(spinEdit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 17));
-    child(window, 104, "STATIC", "Model Index", label, 0, 64, 92, 58, 13, font);
-    HWND check = child(window, 105, "BUTTON", "Use reversed", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 196, 92, 97, 17, font);
+    child(window, IdLabelMidx, "STATIC", "Model Index", label, 0, 64, 92, 58, 13, font);
+    HWND check = child(window, IdCheckBoxUseReversed, "BUTTON", "Use reversed", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 196,
+                       92, 97, 17, font);
     SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
-    child(window, 206, "STATIC", "Coordinate Input File", label, 0, 12, 124, 97, 13, font);
-    child(window, 106, "EDIT", paths.coordInput, edit, WS_EX_CLIENTEDGE, 12, 140, 685, 21, font);
-    child(window, 107, "BUTTON", "Select file", button, 0, 704, 138, 75, 25, font);
-    child(window, 208, "STATIC", "Coordinate Output File", label, 0, 12, 176, 105, 13, font);
-    child(window, 108, "EDIT", paths.coordOutput, edit, WS_EX_CLIENTEDGE, 12, 192, 685, 21, font);
-    child(window, 109, "BUTTON", "Convert file", button, 0, 708, 190, 153, 25, bold);
-    child(window, 110, "Bevel", "", 0, 0, 4, 224, 865, 9, nullptr);
-    child(window, 211, "STATIC", "Entities Coordinate Input File", label, 0, 12, 236, 134, 13, font);
-    child(window, 111, "EDIT", paths.entitiesInput, edit, WS_EX_CLIENTEDGE, 12, 252, 685, 21, font);
-    child(window, 112, "BUTTON", "Select file", button, 0, 708, 250, 75, 25, font);
-    child(window, 213, "STATIC", "Entities Coordinate Output File", label, 0, 12, 288, 142, 13, font);
-    child(window, 113, "EDIT", paths.entitiesOutput, edit, WS_EX_CLIENTEDGE, 12, 304, 685, 21, font);
-    child(window, 114, "BUTTON", "Convert and save as kmz Google Earth file", button | BS_MULTILINE, 0, 708, 302, 153,
-          35, bold);
-    child(window, 115, "BUTTON", "Convert and draw entities to Google Earth", button | BS_MULTILINE, 0, 708, 354, 153,
-          35, bold);
+    child(window, IdLabeledEditInp + LabelIdOffset, "STATIC", "Coordinate Input File", label, 0, 12, 124, 97, 13, font);
+    child(window, IdLabeledEditInp, "EDIT", paths.coordInput, edit, WS_EX_CLIENTEDGE, 12, 140, 685, 21, font);
+    child(window, IdButtonSelCoo, "BUTTON", "Select file", button, 0, 704, 138, 75, 25, font);
+    child(window, IdLabeledEditOutCsv + LabelIdOffset, "STATIC", "Coordinate Output File", label, 0, 12, 176, 105, 13,
+          font);
+    child(window, IdLabeledEditOutCsv, "EDIT", paths.coordOutput, edit, WS_EX_CLIENTEDGE, 12, 192, 685, 21, font);
+    child(window, IdButtonConvert, "BUTTON", "Convert file", button, 0, 708, 190, 153, 25, bold);
+    child(window, IdBevel1, "Bevel", "", 0, 0, 4, 224, 865, 9, nullptr);
+    child(window, IdLabeledEditCooEnts + LabelIdOffset, "STATIC", "Entities Coordinate Input File", label, 0, 12, 236,
+          134, 13, font);
+    child(window, IdLabeledEditCooEnts, "EDIT", paths.entitiesInput, edit, WS_EX_CLIENTEDGE, 12, 252, 685, 21, font);
+    child(window, IdButtonSelCooEnts, "BUTTON", "Select file", button, 0, 708, 250, 75, 25, font);
+    child(window, IdLabeledEditOutKmz + LabelIdOffset, "STATIC", "Entities Coordinate Output File", label, 0, 12, 288,
+          142, 13, font);
+    child(window, IdLabeledEditOutKmz, "EDIT", paths.entitiesOutput, edit, WS_EX_CLIENTEDGE, 12, 304, 685, 21, font);
+    child(window, IdButtonConvToKmz, "BUTTON", "Convert and save as kmz Google Earth file", button | BS_MULTILINE, 0,
+          708, 302, 153, 35, bold);
+    child(window, IdButtonConvAndDrawGE, "BUTTON", "Convert and draw entities to Google Earth", button | BS_MULTILINE,
+          0, 708, 354, 153, 35, bold);
     RECT client;
     GetClientRect(window, &client);
-    Bar = child(window, 116, PROGRESS_CLASSA, "", 0, 0, 0, client.bottom - 19, client.right, 19, nullptr);
-    for (int id : {101, 103, 106, 108, 111, 113})
+    Bar = child(window, IdProgressBar1, PROGRESS_CLASSA, "", 0, 0, 0, client.bottom - 19, client.right, 19, nullptr);
+    for (int id : {IdLabeledEditMtr, IdSpinEditMidx, IdLabeledEditInp, IdLabeledEditOutCsv, IdLabeledEditCooEnts,
+                   IdLabeledEditOutKmz})
         SendDlgItemMessageA(window, id, EM_LIMITTEXT, 0, 0);
 
     ShowWindow(window, SW_SHOWNORMAL);

@@ -5,6 +5,9 @@
 #include <vector>
 
 inline constexpr const wchar_t* ConverterName = L"Velquor.exe";
+// The converter's App Paths registration, under HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE.
+inline constexpr const wchar_t* ConverterAppPathsKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velquor.exe";
 
 // The folders of a PATH value, in order, without quotes.
 std::vector<std::wstring> SearchFolders(std::wstring_view pathValue);

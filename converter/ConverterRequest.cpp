@@ -2,6 +2,7 @@
 
 #include "job/DecimalText.h"
 
+#include <cstdlib>
 #include <span>
 
 namespace {
@@ -44,9 +45,10 @@ Recipe RecipeFor(RequestKind kind)
     case RequestKind::EntitiesToKmz:
         return {ToKmzNeeds, ToKmzArgs};
     case RequestKind::EntitiesToEarth:
-        break;
+        return {ToEarthNeeds, ToEarthArgs};
     }
-    return {ToEarthNeeds, ToEarthArgs};
+    // A request kind outside the enumeration.
+    std::abort();
 }
 
 std::wstring ArgumentText(Arg arg, const JobFields& fields, std::uintptr_t window)
@@ -73,10 +75,11 @@ std::wstring ArgumentText(Arg arg, const JobFields& fields, std::uintptr_t windo
     case Arg::EntitiesOutput:
         return fields.EntitiesOutput;
     case Arg::WindowHandle:
-        break;
+        // Window handles carry 32 significant bits, written unsigned.
+        return DecimalText(static_cast<std::uint32_t>(window));
     }
-    // Window handles carry 32 significant bits, written unsigned.
-    return DecimalText(static_cast<std::uint32_t>(window));
+    // An argument outside the enumeration.
+    std::abort();
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ const std::wstring* FirstEmptyMember(RequestKind kind, const JobFields& fields)
 
 ConverterRequest MakeRequest(RequestKind kind, const JobFields& fields, std::uintptr_t window)
 {
-    ConverterRequest request{kind, {}, window};
+    ConverterRequest request;
     for (Arg arg : RecipeFor(kind).arguments)
         request.arguments.push_back(ArgumentText(arg, fields, window));
     return request;

@@ -11,9 +11,7 @@ enum class RequestKind { ConvertFile, EntitiesToKmz, EntitiesToEarth };
 
 // One start of the converter, built afresh on each click.
 struct ConverterRequest {
-    RequestKind kind;
     std::vector<std::wstring> arguments;
-    std::uintptr_t ownerWindow;
 };
 
 // The first member the request needs that is empty, or nullptr when none is.

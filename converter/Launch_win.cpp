@@ -2,10 +2,12 @@
 
 #include "ConverterLookup.h"
 
+#include "job/Environment.h"
+#include "job/LoadedOnFirstUse.h"
+
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -23,16 +25,6 @@ std::wstring Folder(UINT(WINAPI* get)(LPWSTR, UINT))
     return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
-std::wstring Environment(const wchar_t* name)
-{
-    DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0)
-        return {};
-    std::wstring value(size, L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), size));
-    return value;
-}
-
 std::wstring ExpandEnvironment(const std::wstring& text)
 {
     DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
@@ -47,25 +39,14 @@ std::wstring ExpandEnvironment(const std::wstring& text)
     return expanded;
 }
 
-template <class Function>
-Function* LoadedOnFirstUse(const wchar_t* library, const char* name)
-{
-    auto* function =
-        reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(library), name)));
-    if (!function)
-        throw std::runtime_error(name + std::string(" could not be loaded"));
-    return function;
-}
-
 std::wstring AppPathsEntry(HKEY root)
 {
-    std::wstring key = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + ConverterName;
     DWORD size = 0;
-    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, ConverterAppPathsKey, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS)
         return {};
     std::wstring value(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+    if (RegGetValueW(root, ConverterAppPathsKey, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
                      value.data(), &size) != ERROR_SUCCESS)
         return {};
     value.resize(wcsnlen(value.c_str(), value.size()));
@@ -80,7 +61,7 @@ std::optional<std::wstring> FindConverter()
     for (std::wstring folder : {Folder(GetWindowsDirectoryW), Folder(GetSystemDirectoryW)})
         if (!folder.empty())
             candidates.push_back(JoinPath(folder, ConverterName));
-    for (const std::wstring& folder : SearchFolders(Environment(L"PATH")))
+    for (const std::wstring& folder : SearchFolders(EnvironmentVariable(L"PATH")))
         candidates.push_back(JoinPath(folder, ConverterName));
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
         if (std::wstring registered = AppPathsEntry(root); !registered.empty())

@@ -1,5 +1,7 @@
 #include "Job.h"
 
+#include <cstdlib>
+
 const DialogSettings ModelDialog{
     L"All model files (*.mtr, *.mtrs)|*.mtr;*.mtrs|Model file (*.mtr)|*.mtr|Models file (*.mtrs)|*.mtrs", L"mtr"};
 const DialogSettings CoordinatesDialog{
@@ -37,9 +39,10 @@ std::wstring& MemberFor(Picker picker, JobFields& fields)
     case Picker::CoordInput:
         return fields.CoordInput;
     case Picker::EntitiesInput:
-        break;
+        return fields.EntitiesInput;
     }
-    return fields.EntitiesInput;
+    // A picker outside the enumeration.
+    std::abort();
 }
 
 PickerStart PickerStartFor(std::wstring_view member)

@@ -1,9 +1,10 @@
 #include "OpenDialog.h"
 
+#include "job/LoadedOnFirstUse.h"
+
 #include <commdlg.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 std::optional<std::wstring> TOpenDialog::Execute(HWND owner, const PickerStart& start)
 {
@@ -27,10 +28,8 @@ std::optional<std::wstring> TOpenDialog::Execute(HWND owner, const PickerStart& 
     // A typed name is accepted whether or not the file or its folder exists.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
     // Loaded on first use: start-up then does without the dialogs and the libraries they bring.
-    static const auto getOpenFileName = reinterpret_cast<decltype(&GetOpenFileNameW)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"comdlg32.dll"), "GetOpenFileNameW")));
-    if (!getOpenFileName)
-        throw std::runtime_error("comdlg32.dll could not be loaded");
+    static const auto getOpenFileName =
+        LoadedOnFirstUse<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
     if (!getOpenFileName(&dialog))
         return std::nullopt;
     filterIndex_ = dialog.nFilterIndex;

@@ -1,6 +1,7 @@
 #include "AppDriver.h"
 
 #include "ui/ControlIds.h"
+#include "velquor/files/Utf8.h"
 
 #include <commctrl.h>
 #include <dlgs.h>
@@ -10,54 +11,6 @@
 #include <sstream>
 
 namespace {
-
-constexpr UINT MessageLimitMs = 5000;
-
-std::wstring FromUtf8(const std::string& text)
-{
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-    return result;
-}
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
-{
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, MessageLimitMs, &result);
-    return static_cast<LRESULT>(result);
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-struct WindowSearch {
-    DWORD processId;
-    const std::function<bool(HWND)>& accept;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM context)
-{
-    auto& search = *reinterpret_cast<WindowSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search.processId && search.accept(window))
-        search.found.push_back(window);
-    return TRUE;
-}
-
-// Top-level windows of one process that pass a test.
-std::vector<HWND> TopLevelWindows(DWORD processId, const std::function<bool(HWND)>& accept)
-{
-    WindowSearch search{processId, accept, {}};
-    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 void SendInputs(std::vector<INPUT> inputs)
 {
@@ -111,20 +64,7 @@ INPUT MouseInput(DWORD flags, HWND control, POINT clientPoint)
     return input;
 }
 
-DWORD StartLimitMs()
-{
-    return static_cast<DWORD>(StartLimit().count());
-}
-
 }  // namespace
-
-std::chrono::milliseconds StartLimit()
-{
-    wchar_t value[16] = {};
-    DWORD length = GetEnvironmentVariableW(L"VODAVA_E2E_START_LIMIT", value, 16);
-    int seconds = length > 0 && length < 16 ? _wtoi(value) : 0;
-    return std::chrono::seconds(seconds > 0 ? seconds : 15);
-}
 
 std::wstring FromUnixPath(std::wstring_view path)
 {
@@ -132,27 +72,6 @@ std::wstring FromUnixPath(std::wstring_view path)
     for (wchar_t c : path)
         result += c == L'/' ? L'\\' : c;
     return result;
-}
-
-std::wstring WindowText(HWND control)
-{
-    // The text may grow between the two messages; a full buffer means read again.
-    for (;;) {
-        auto length = static_cast<std::size_t>(Send(control, WM_GETTEXTLENGTH));
-        std::wstring text(length + 2, L'\0');
-        auto copied =
-            static_cast<std::size_t>(Send(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
-        if (copied <= length) {
-            text.resize(copied);
-            return text;
-        }
-    }
-}
-
-std::vector<HWND> DialogsOf(DWORD processId)
-{
-    return TopLevelWindows(processId,
-                           [](HWND window) { return ClassOf(window) == L"#32770" && IsWindowVisible(window); });
 }
 
 MessageBoxSeen WaitForMessageBoxOf(DWORD processId, std::chrono::milliseconds limit)
@@ -172,17 +91,6 @@ MessageBoxSeen WaitForMessageBoxOf(DWORD processId, std::chrono::milliseconds li
         },
         limit);
     return box;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        Sleep(10);
-    }
-    return true;
 }
 
 std::wstring ProgramUnderTest()
@@ -264,8 +172,9 @@ ConverterLog ReadConverterLog(const std::wstring& path)
         std::string rest = tab == std::string::npos ? std::string() : line.substr(tab + 1);
         if (kind == StartRecord) {
             std::size_t split = rest.find('\t');
-            log.starts.push_back({FromUtf8(rest.substr(0, split)),
-                                  split == std::string::npos ? std::wstring() : FromUtf8(rest.substr(split + 1))});
+            log.starts.push_back(
+                {velquor::WidenUtf8(rest.substr(0, split)),
+                 split == std::string::npos ? std::wstring() : velquor::WidenUtf8(rest.substr(split + 1))});
         } else if (kind == SentRecord) {
             log.sendResults.push_back(std::stoll(rest));
         }
@@ -280,85 +189,12 @@ void WriteConverterScript(const std::wstring& path, const std::vector<Notice>& n
         file << FormatNotice(notice);
 }
 
-ChildProcess::ChildProcess(const Options& options)
-{
-    std::map<std::wstring, std::wstring> environment;
-    wchar_t* inherited = GetEnvironmentStringsW();
-    for (const wchar_t* entry = inherited; *entry; entry += wcslen(entry) + 1) {
-        std::wstring text = entry;
-        std::size_t equals = text.find(L'=', 1);  // names such as "=C:" start with "="
-        if (equals != std::wstring::npos)
-            environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    FreeEnvironmentStringsW(inherited);
-    // A driver started with VODAVA_CHILD_WINEDEBUG runs every program it starts with those
-    // debug channels of Wine's (the heap checks), its own staying quiet.
-    wchar_t channels[256] = {};
-    DWORD length = GetEnvironmentVariableW(L"VODAVA_CHILD_WINEDEBUG", channels, 256);
-    if (length > 0 && length < 256)
-        environment[L"WINEDEBUG"] = channels;
-    for (const auto& [name, value] : options.environment) {
-        for (auto it = environment.begin(); it != environment.end();)
-            it = _wcsicmp(it->first.c_str(), name.c_str()) == 0 ? environment.erase(it) : std::next(it);
-        environment[name] = value;
-    }
-    std::wstring block;
-    for (const auto& [name, value] : environment)
-        block += name + L"=" + value + L'\0';
-    block += L'\0';
-
-    std::wstring commandLine = L"\"" + options.program + L"\"" + options.arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = static_cast<WORD>(options.showCommand);
-    if (!CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, block.data(),
-                        options.currentDirectory.empty() ? nullptr : options.currentDirectory.c_str(), &startup,
-                        &info_)) {
-        startError_ = GetLastError();
-        info_ = {};
-    }
-}
-
-ChildProcess::~ChildProcess()
-{
-    if (!Started())
-        return;
-    if (Running()) {
-        TerminateProcess(info_.hProcess, 1);
-        WaitForSingleObject(info_.hProcess, StartLimitMs());
-    }
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-}
-
-bool ChildProcess::Running() const
-{
-    return Started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
-}
-
-DWORD ChildProcess::WaitForExit() const
-{
-    DWORD code = STILL_ACTIVE;
-    if (Started() && WaitForSingleObject(info_.hProcess, StartLimitMs()) == WAIT_OBJECT_0)
-        GetExitCodeProcess(info_.hProcess, &code);
-    return code;
-}
-
 App::App(Options options) : process_(ForProgramUnderTest(std::move(options)))
 {
     if (!process_.Started())
         return;
-    WaitForInputIdle(process_.Handle(), StartLimitMs());
-    WaitUntil(
-        [&] {
-            auto found = TopLevelWindows(process_.Id(), [](HWND window) {
-                return ClassOf(window) == MainWindowClass && IsWindowVisible(window);
-            });
-            window_ = found.empty() ? nullptr : found.front();
-            return window_ != nullptr;
-        },
+    window_ = WaitForWindow(
+        process_, [](HWND window) { return ClassOf(window) == MainWindowClass && IsWindowVisible(window); },
         StartLimit());
 }
 

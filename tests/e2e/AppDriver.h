@@ -6,28 +6,20 @@
 
 #include "FakeConverter.h"
 
+#include "driver/Process.h"
+
 #include <windows.h>
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using namespace std::chrono_literals;
 
-inline constexpr auto WaitLimit = 5s;
-
-// How long a process may take to start and to end: 15 s, or the seconds that the variable
-// VODAVA_E2E_START_LIMIT gives (under CPU emulation one start takes about a minute).
-std::chrono::milliseconds StartLimit();
-
 // The Windows path of a Unix path: Wine's drive Z: is the Unix root.
 std::wstring FromUnixPath(std::wstring_view path);
-
-// Polls until `condition` holds or `limit` has passed; true when it held.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = WaitLimit);
 
 // A folder of its own under the Wine user's temp folder, removed with its contents.
 class ScratchFolder {
@@ -69,42 +61,8 @@ struct MessageBoxSeen {
     RECT rect{};
 };
 
-// A window's text, read by message from another process.
-std::wstring WindowText(HWND window);
-// The visible dialogs of a process, and the first message box among them within the limit.
-std::vector<HWND> DialogsOf(DWORD processId);
+// The first message box among the visible dialogs of a process, within the limit.
 MessageBoxSeen WaitForMessageBoxOf(DWORD processId, std::chrono::milliseconds limit = WaitLimit);
-
-// A process started by the driver, ended when it goes out of scope.
-class ChildProcess {
-public:
-    struct Options {
-        std::wstring program;
-        std::wstring arguments;  // after the program's quoted path
-        std::wstring currentDirectory;
-        int showCommand = SW_SHOWNORMAL;
-        std::map<std::wstring, std::wstring> environment;  // set over the driver's own
-    };
-
-    explicit ChildProcess(const Options& options);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool Started() const { return info_.hProcess != nullptr; }
-    // Why the process could not be started (GetLastError), or 0.
-    DWORD StartError() const { return startError_; }
-    DWORD Id() const { return info_.dwProcessId; }
-    DWORD ThreadId() const { return info_.dwThreadId; }
-    HANDLE Handle() const { return info_.hProcess; }
-    bool Running() const;
-    // The exit code once it has ended, or STILL_ACTIVE when it did not end in time.
-    DWORD WaitForExit() const;
-
-private:
-    PROCESS_INFORMATION info_{};
-    DWORD startError_ = 0;
-};
 
 class App {
 public:

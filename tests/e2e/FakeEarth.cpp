@@ -4,6 +4,8 @@
 
 #include "FakeConverter.h"
 
+#include "job/Environment.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -13,12 +15,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    wchar_t log[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(FakeEarthLogVariable, log, MAX_PATH);
-    if (!arguments || count != 2 || length == 0 || length >= MAX_PATH)
+    std::wstring log = EnvironmentVariable(FakeEarthLogVariable);
+    if (!arguments || count != 2 || log.empty())
         return 1;
-    CopyFileW(arguments[1], (std::wstring(log) + L".kmz").c_str(), FALSE);
-    HANDLE file = CreateFileW(log, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CopyFileW(arguments[1], (log + L".kmz").c_str(), FALSE);
+    HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(file, arguments[1], static_cast<DWORD>(wcslen(arguments[1]) * sizeof(wchar_t)), &written, nullptr);
     CloseHandle(file);

@@ -3,6 +3,9 @@
 
 #include "FakeConverter.h"
 
+#include "job/AnsiText.h"
+#include "job/Environment.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -11,22 +14,6 @@
 #include <string>
 
 namespace {
-
-std::wstring Variable(const wchar_t* name)
-{
-    wchar_t value[1024];
-    DWORD length = GetEnvironmentVariableW(name, value, 1024);
-    return length > 0 && length < 1024 ? std::wstring(value, length) : std::wstring();
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
-    return result;
-}
 
 // The log, opened once for appending: one write per record, so that two fakes running at once
 // do not mix their lines, and a long script is not slowed by opening the file for each.
@@ -93,13 +80,13 @@ HWND TargetWindow(const std::wstring& parameters)
 // A windowed program, so that no console opens beside the window it reports to.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    Log log(Variable(FakeLogVariable));
+    Log log(EnvironmentVariable(FakeLogVariable));
     std::wstring parameters = ParameterText(GetCommandLineW());
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    log.Record(std::string(StartRecord) + "\t" + Utf8(self) + "\t" + Utf8(parameters) + "\n");
+    log.Record(std::string(StartRecord) + "\t" + WideToUtf8(self) + "\t" + WideToUtf8(parameters) + "\n");
 
-    std::wstring scriptPath = Variable(FakeScriptVariable);
+    std::wstring scriptPath = EnvironmentVariable(FakeScriptVariable);
     HWND target = TargetWindow(parameters);
     if (scriptPath.empty() || !target)
         return 0;

@@ -7,6 +7,8 @@
 #include "ProgramTest.h"
 #include "ReferenceOutput.h"
 
+#include "job/Environment.h"
+
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -220,9 +222,7 @@ protected:
 
     static std::string Refusal()
     {
-        wchar_t folder[MAX_PATH] = {};
-        GetEnvironmentVariableW(L"VODAVA_FAULT_DISKS", folder, MAX_PATH);
-        return ReadBytes(FromUnixPath(folder) + L"\\refused")
+        return ReadBytes(FromUnixPath(EnvironmentVariable(L"VODAVA_FAULT_DISKS")) + L"\\refused")
             .value_or("fault-disks.sh did not mount them, and says no reason");
     }
 

@@ -6,6 +6,8 @@
 #include "PickerTest.h"
 #include "ReferenceOutput.h"
 
+#include "job/Environment.h"
+
 #include <filesystem>
 
 namespace {
@@ -29,10 +31,9 @@ const LocaleCase Locales[] = {
 
 const LocaleCase& ThisRunsLocale()
 {
-    wchar_t value[16] = {};
-    GetEnvironmentVariableW(L"VODAVA_WINE_LOCALE", value, 16);
+    std::wstring value = EnvironmentVariable(L"VODAVA_WINE_LOCALE");
     for (const LocaleCase& locale : Locales)
-        if (std::wstring_view(locale.name) == value)
+        if (locale.name == value)
             return locale;
     throw std::runtime_error("VODAVA_WINE_LOCALE names no locale of these tests");
 }

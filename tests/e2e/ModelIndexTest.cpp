@@ -2,6 +2,8 @@
 
 #include "ProgramTest.h"
 
+#include "tests/CaseName.h"
+
 class ModelIndexTest : public ProgramTest {
 protected:
     HWND field = nullptr;
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(, ModelIndexFocusLossTest,
                                            FocusLossCase{"InRangeKept", L"0x10", L"0x10"},
                                            FocusLossCase{"Beyond32BitsKept", L"99999999999", L"99999999999"},
                                            FocusLossCase{"LettersKept", L"abc", L"abc"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct StepCase {
     const char* name;
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"UpAtMaximum", L"100", VK_UP, L"100"}, StepCase{"UpFromAbove", L"250", VK_UP, L"100"},
                       StepCase{"DownFromLetters", L"x", VK_DOWN, L"1"}, StepCase{"Down", L"7", VK_DOWN, L"6"},
                       StepCase{"UpFromHex", L"0x10", VK_UP, L"17"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ModelIndexTest, SpinButtonsStepUpAndDown)
 {

@@ -2,6 +2,8 @@
 
 #include "NoticeTest.h"
 
+#include "tests/CaseName.h"
+
 namespace {
 
 // Longer than any fixed line buffer of a script reader: the box shows it whole.
@@ -65,8 +67,7 @@ TEST_P(NoticeTest, NoticeActsAsDecoded)
     EXPECT_TRUE(app->Running());
 }
 
-INSTANTIATE_TEST_SUITE_P(, NoticeTest, ::testing::ValuesIn(NoticeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, NoticeTest, ::testing::ValuesIn(NoticeCases), CaseName());
 
 class TwoConvertersTest : public ProgramTest {};
 

@@ -2,6 +2,8 @@
 
 #include "PickerTest.h"
 
+#include "tests/CaseName.h"
+
 struct PickCase {
     const char* name;
     int button;
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Wine adds the default extension only when a file of that name exists.
                       PickCase{
                           "ModelDefaultExtension", IdButtonSelMtr, L"x\\model", {{IdLabeledEditMtr, L"x\\model.mtr"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(PickerTest, CancelChangesNothing)
 {

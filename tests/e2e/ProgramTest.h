@@ -4,6 +4,7 @@
 // levels deep and the fake converter on PATH, and the program started in it.
 
 #include "AppDriver.h"
+#include "job/Environment.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,7 @@ protected:
     // PATH.
     App::Options StartOptions(const std::wstring& pathFolders) const
     {
-        wchar_t path[4096] = {};
-        GetEnvironmentVariableW(L"PATH", path, 4096);
+        std::wstring path = EnvironmentVariable(L"PATH");
         App::Options options;
         options.currentDirectory = workDirectory;
         options.environment = {{L"PATH", pathFolders.empty() ? path : pathFolders + L";" + path},

@@ -7,29 +7,22 @@
 #include "ProgramTest.h"
 #include "ReferenceOutput.h"
 
+#include "converter/ConverterLookup.h"
+#include "job/Environment.h"
 #include "velquor/Request.h"
 
 #include <filesystem>
 
 namespace {
 
-constexpr const wchar_t* AppPathsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velquor.exe";
-
-std::wstring Variable(const wchar_t* name)
-{
-    wchar_t value[1024] = {};
-    DWORD length = GetEnvironmentVariableW(name, value, 1024);
-    return length < 1024 ? std::wstring(value, length) : std::wstring();
-}
-
 // The unpacked package, and the 32-bit fake converter, as the 32-bit stage names them.
 std::wstring Package()
 {
-    return FromUnixPath(Variable(L"VODAVA_RELEASE_PACKAGE"));
+    return FromUnixPath(EnvironmentVariable(L"VODAVA_RELEASE_PACKAGE"));
 }
 std::wstring ReleaseFakeConverter()
 {
-    return FromUnixPath(Variable(L"VODAVA_RELEASE_FAKE_CONVERTER"));
+    return FromUnixPath(EnvironmentVariable(L"VODAVA_RELEASE_FAKE_CONVERTER"));
 }
 std::wstring PackagedConverter()
 {
@@ -39,20 +32,21 @@ std::wstring PackagedConverter()
 // The converter the programs find: the user's App Paths entry, which they read at each click.
 void RegisterConverter(const std::wstring& path)
 {
-    RegSetKeyValueW(HKEY_CURRENT_USER, AppPathsKey, nullptr, REG_SZ, path.c_str(),
+    RegSetKeyValueW(HKEY_CURRENT_USER, ConverterAppPathsKey, nullptr, REG_SZ, path.c_str(),
                     static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
 }
 
 void UnregisterConverter()
 {
-    RegDeleteTreeW(HKEY_CURRENT_USER, AppPathsKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, ConverterAppPathsKey);
 }
 
 std::wstring RegisteredConverter()
 {
     wchar_t value[MAX_PATH] = {};
     DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, AppPathsKey, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, ConverterAppPathsKey, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
         return {};
     return value;
 }

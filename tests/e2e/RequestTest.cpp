@@ -3,6 +3,9 @@
 
 #include "RequestTest.h"
 
+#include "converter/ConverterLookup.h"
+#include "tests/CaseName.h"
+
 namespace {
 
 const RequestCase RequestCases[] = {
@@ -99,8 +102,7 @@ TEST_P(RequestArgumentsTest, ConverterReceivesExactlyTheseArguments)
     EXPECT_TRUE(app->Dialogs().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, RequestArgumentsTest, ::testing::ValuesIn(RequestCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, RequestArgumentsTest, ::testing::ValuesIn(RequestCases), CaseName());
 
 TEST_F(ConverterRequestTest, ConvertFileWithTheStartUpFields)
 {
@@ -168,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(, MissingFileTest,
                                            MissingCase{"EarthModelFile", IdButtonConvAndDrawGE, IdLabeledEditMtr},
                                            MissingCase{"EarthEntitiesInput", IdButtonConvAndDrawGE,
                                                        IdLabeledEditCooEnts}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Where the program finds Velquor.exe: never in its current directory.
 struct LookupCase {
@@ -180,9 +182,7 @@ struct LookupCase {
 
 class ConverterLookupTest : public ProgramTest, public ::testing::WithParamInterface<LookupCase> {
 protected:
-    static constexpr const wchar_t* AppPathsKey =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velquor.exe";
-    ~ConverterLookupTest() override { RegDeleteTreeW(HKEY_CURRENT_USER, AppPathsKey); }
+    ~ConverterLookupTest() override { RegDeleteTreeW(HKEY_CURRENT_USER, ConverterAppPathsKey); }
 };
 
 TEST_P(ConverterLookupTest, OnlyTheInstalledConverterStarts)
@@ -191,7 +191,7 @@ TEST_P(ConverterLookupTest, OnlyTheInstalledConverterStarts)
     scratch.PlaceConverter(L"a\\b\\c");
     if (c.registered) {
         std::wstring registered = scratch.PlaceConverter(L"installed");
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, AppPathsKey, nullptr, REG_SZ, registered.c_str(),
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, ConverterAppPathsKey, nullptr, REG_SZ, registered.c_str(),
                                   static_cast<DWORD>((registered.size() + 1) * sizeof(wchar_t))),
                   ERROR_SUCCESS);
     }
@@ -221,4 +221,4 @@ INSTANTIATE_TEST_SUITE_P(, ConverterLookupTest,
                                            LookupCase{"RelativePathEntries", L".;.\\", false, nullptr},
                                            LookupCase{"OnPath", L"bin", false, L"bin"},
                                            LookupCase{"RegisteredForTheUser", L"", true, L"installed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());

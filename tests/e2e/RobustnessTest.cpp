@@ -5,6 +5,8 @@
 #include "PickerTest.h"
 #include "RequestTest.h"
 
+#include "tests/CaseName.h"
+
 #include <algorithm>
 
 namespace {
@@ -37,8 +39,7 @@ const NoticeCase MalformedNotices[] = {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Malformed, NoticeTest, ::testing::ValuesIn(MalformedNotices),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Malformed, NoticeTest, ::testing::ValuesIn(MalformedNotices), CaseName());
 
 class NoticeFloodTest : public ProgramTest {};
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(, LongStartTest,
                                            LongStartCase{"EntitiesInput260", EntitiesInputDefault, 260},
                                            LongStartCase{"ModelFile259", ModelFileDefault, 259},
                                            LongStartCase{"ModelFile300", ModelFileDefault, 300}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Longer choices are not tried: Wine's own dialog copies the typed name into a buffer of
 // MAX_PATH characters without a check, and a name well beyond it crashes the process.
@@ -148,7 +149,7 @@ TEST_P(LongPickTest, ChoiceTooLongForTheBufferIsACancel)
 
 INSTANTIATE_TEST_SUITE_P(, LongPickTest,
                          ::testing::Values(LongPickCase{"Fits259", 259, true}, LongPickCase{"TooLong260", 260, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 namespace {
 
@@ -176,5 +177,4 @@ const RequestCase LongPathRequests[] = {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(LongPaths, RequestArgumentsTest, ::testing::ValuesIn(LongPathRequests),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LongPaths, RequestArgumentsTest, ::testing::ValuesIn(LongPathRequests), CaseName());

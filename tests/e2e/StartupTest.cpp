@@ -3,6 +3,8 @@
 #include "FormLayout.h"
 #include "ProgramTest.h"
 
+#include "tests/CaseName.h"
+
 #include <algorithm>
 
 class StartupTest : public ProgramTest {};
@@ -146,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(, ShowCommandTest,
                                            ShowCase{"Hide0", SW_HIDE, false, false},
                                            ShowCase{"Minimised2", SW_SHOWMINIMIZED, false, false},
                                            ShowCase{"Minimise6", SW_MINIMIZE, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct SizeCase {
     const char* name;
@@ -200,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(, WindowSizeTest,
                          ::testing::Values(SizeCase{"Design", 880, 460}, SizeCase{"Low", 880, 400},
                                            SizeCase{"Narrow", 800, 460}, SizeCase{"Small", 600, 300},
                                            SizeCase{"Large", 1100, 700}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(StartupTest, ClosingTheWindowEndsTheProgramWithExitCodeZero)
 {

@@ -5,6 +5,8 @@
 
 #include "Machine.h"
 
+#include "converter/ConverterLookup.h"
+#include "job/Environment.h"
 #include "tests/e2e/AppDriver.h"
 #include "tests/e2e/ReferenceOutput.h"
 #include "ui/ControlIds.h"
@@ -19,19 +21,11 @@
 namespace {
 
 constexpr const wchar_t* ProductName = L"VodAva_Velquor";
-constexpr const wchar_t* AppPathsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velquor.exe";
 constexpr const wchar_t* DowngradeMessage =
     L"A newer version of VodAva_Velquor is already installed. Uninstall it first to install this "
     L"older one.";
 // The ZIP's own way to register the converter; the installer registers it for the machine.
 constexpr const wchar_t* ZipOnlyFile = L"register-converter.cmd";
-
-std::wstring Setting(const wchar_t* name)
-{
-    wchar_t value[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? value : L"";
-}
 
 // A start of msiexec with these arguments.
 ChildProcess::Options MsiexecStart(const std::wstring& arguments)
@@ -79,10 +73,10 @@ const std::set<std::wstring> NoChange;
 class InstallerTest : public ::testing::Test {
 protected:
     // This build's package, the same version built again, and the next version.
-    Package package = ReadPackage(Setting(L"VODAVA_INSTALLER_PACKAGE"));
-    Package rebuilt = ReadPackage(Setting(L"VODAVA_INSTALLER_REBUILT_PACKAGE"));
-    Package next = ReadPackage(Setting(L"VODAVA_INSTALLER_NEXT_PACKAGE"));
-    std::wstring logs = Setting(L"VODAVA_INSTALLER_LOGS");
+    Package package = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_PACKAGE"));
+    Package rebuilt = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_REBUILT_PACKAGE"));
+    Package next = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_NEXT_PACKAGE"));
+    std::wstring logs = EnvironmentVariable(L"VODAVA_INSTALLER_LOGS");
 
     void SetUp() override
     {
@@ -130,14 +124,14 @@ protected:
             EXPECT_TRUE(InstalledComponentPath(which.productCode, component)) << "component " << component;
 
         std::map<std::wstring, std::string> installed = FilesBelow(InstallFolder());
-        std::map<std::wstring, std::string> expected = FilesBelow(Setting(L"VODAVA_INSTALLER_STAGE"));
+        std::map<std::wstring, std::string> expected = FilesBelow(EnvironmentVariable(L"VODAVA_INSTALLER_STAGE"));
         expected.erase(ZipOnlyFile);
         expected.insert(userFiles.begin(), userFiles.end());
         ASSERT_EQ(Names(installed), Names(expected));
         for (const auto& [name, bytes] : expected)
             EXPECT_TRUE(installed[name] == bytes) << name << " differs from the built one";
 
-        EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, AppPathsKey, L"", KEY_WOW64_32KEY),
+        EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, L"", KEY_WOW64_32KEY),
                   ProgramFolder() + L"\\Velquor.exe");
         // Windows puts a per-machine shortcut in the machine's Programs folder, Wine in the user's.
         std::vector<Shortcut> shortcuts = StartMenuShortcuts(ProductName);
@@ -149,7 +143,7 @@ protected:
 
 TEST_F(InstallerTest, EachBuildIsAProductOfItsOwnUnderOneUpgradeCodeAndRunsNothing)
 {
-    std::wstring stagedProgram = Setting(L"VODAVA_INSTALLER_STAGE") + L"\\bin\\win32\\VodAva_Velquor.exe";
+    std::wstring stagedProgram = EnvironmentVariable(L"VODAVA_INSTALLER_STAGE") + L"\\bin\\win32\\VodAva_Velquor.exe";
     EXPECT_EQ(package.version, FileVersion(stagedProgram)) << "the package and the version record differ";
     EXPECT_EQ(rebuilt.version, package.version);
     EXPECT_NE(next.version, package.version);
@@ -172,7 +166,7 @@ TEST_F(InstallerTest, InstallsConvertsWithTheRegisteredConverterAndUninstallsAll
 
     // Only the registration leads to the converter: none lies where the program looks first.
     std::vector<std::wstring> searched{KnownFolder(FOLDERID_Windows), KnownFolder(FOLDERID_SystemX86)};
-    std::wstringstream path(_wgetenv(L"PATH"));
+    std::wstringstream path(EnvironmentVariable(L"PATH"));
     for (std::wstring entry; std::getline(path, entry, L';');)
         searched.push_back(entry);
     for (const std::wstring& each : searched)
@@ -205,7 +199,7 @@ TEST_F(InstallerTest, InstallsConvertsWithTheRegisteredConverterAndUninstallsAll
                                       L"+ file " + csv}));
     EXPECT_EQ(FilesBelow(InstallFolder()),
               (std::map<std::wstring, std::string>{{L"_Points\\TestFile.csv", converted}}));
-    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, AppPathsKey, KEY_WOW64_32KEY));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, KEY_WOW64_32KEY));
     EXPECT_EQ(RelatedProducts(package.upgradeCode), std::vector<std::wstring>{});
 }
 

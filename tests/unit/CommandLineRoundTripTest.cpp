@@ -2,10 +2,12 @@
 // parsing: the two sides of one grammar, held together here without Wine.
 
 #include "converter/ConverterRequest.h"
+#include "tests/CaseName.h"
 #include "velquor/Request.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <variant>
 
@@ -47,9 +49,10 @@ velquor::RequestKind ConverterKind(RequestKind kind)
     case RequestKind::EntitiesToKmz:
         return velquor::RequestKind::EntitiesToKmz;
     case RequestKind::EntitiesToEarth:
-        break;
+        return velquor::RequestKind::EntitiesToEarth;
     }
-    return velquor::RequestKind::EntitiesToEarth;
+    // A request kind outside the enumeration.
+    std::abort();
 }
 
 class CommandLineRoundTrip : public testing::TestWithParam<RoundTrip> {};
@@ -121,6 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                   L"Argument 3 is \"0\""},
         RoundTrip{"IndexNegative", RequestKind::EntitiesToKmz, [](JobFields& f) { f.ModelIndex = -5; },
                   L"Argument 3 is \"-5\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include "converter/ConverterLookup.h"
 #include "converter/Launch.h"
 #include "job/AnsiText.h"
+#include "job/Environment.h"
 #include "job/ExpandPath.h"
 #include "job/Job.h"
 
@@ -93,18 +95,14 @@ protected:
     void SetUp() override
     {
         TempFolder::SetUp();
-        wchar_t path[32767];
-        DWORD length = GetEnvironmentVariableW(L"PATH", path, 32767);
-        savedPath_.assign(path, length);
+        savedPath_ = EnvironmentVariable(L"PATH");
     }
     void TearDown() override
     {
         SetEnvironmentVariableW(L"PATH", savedPath_.c_str());
-        RegDeleteTreeW(HKEY_CURRENT_USER, AppPathsKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, ConverterAppPathsKey);
         TempFolder::TearDown();
     }
-    static constexpr const wchar_t* AppPathsKey =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velquor.exe";
     std::wstring savedPath_;
 };
 
@@ -134,7 +132,7 @@ TEST_F(ConverterLookupTest, FallsBackToTheAppPathsRegistration)
     EXPECT_EQ(FindConverter(), std::nullopt);
 
     std::wstring value = L"\"" + installed.wstring() + L"\"";
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, AppPathsKey, nullptr, REG_SZ, value.c_str(),
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, ConverterAppPathsKey, nullptr, REG_SZ, value.c_str(),
                               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
     EXPECT_EQ(FindConverter(), installed.wstring());
