@@ -24,8 +24,8 @@ wine_loader() {
     if [ "$1" = 32 ]; then echo "$wine_lib/wine"; else echo "$wine_lib/wine64"; fi
 }
 
-# Every prefix is a 64-bit one with the 32-bit half (syswow64): the 64-bit loader starts the
-# programs of either bitness, handing a 32-bit one on to the 32-bit loader.
+# Every prefix is a 64-bit one, most with the 32-bit half (syswow64): the 64-bit loader starts
+# the programs of either bitness, handing a 32-bit one on to the 32-bit loader.
 wine_env() {
     WINELOADER=$(wine_loader 64)
     export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
