@@ -24,9 +24,7 @@ work=$x64/converter-bench
 prefix=$x64/converter-wineprefix
 log=$work/wine.log
 
-run() { echo "+ $*" >&2; "$@"; }
-# Wine's drive Z: is the Unix root.
-windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
+source wine/harness.sh
 
 missing=()
 command -v cct >/dev/null || missing+=(proj-bin)
@@ -40,7 +38,7 @@ run cmake -S "$root" -B "$x64" --toolchain "$root/cmake/toolchain-x86_64-w64-min
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 run cmake --build "$x64" -j 2 --target Velquor bench_notice_window >/dev/null
 x86_runs=true
-scripts/enable-wine32.sh --check 2>/dev/null || x86_runs=false
+wine32_runs || x86_runs=false
 # Under CPU emulation a 32-bit run of 1,000,000 points takes half an hour: NO_32BIT=1 leaves it out.
 [ -z "${NO_32BIT:-}" ] || x86_runs=false
 # Under CPU emulation a 32-bit run says nothing of speed: only its memory and success count.
@@ -65,31 +63,15 @@ pipeline=(+proj=pipeline
     +step +proj=unitconvert +xy_in=rad +xy_out=deg
     +step +proj=axisswap +order=2,1)
 
-# A screen of its own, above those of the test runs (100 to 4195) and of bench/run.sh.
-display=4400
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-    display=$((display + 1))
-done
-export DISPLAY=":$display" WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
-quietly() { "$@" </dev/null >>"$log" 2>&1; }
-Xvfb "$DISPLAY" -screen 0 640x480x24 -nolisten tcp </dev/null >>"$log" 2>&1 &
-xvfb=$!
+wine_session "$prefix" "$log" 640x480x24
 listener=
 stop() {
     [ -z "$listener" ] || kill "$listener" 2>/dev/null || true
-    quietly /usr/lib/wine/wineserver -k || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
+    wine_session_end
 }
 trap stop EXIT
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
-mkdir -p "$prefix"
-run quietly /usr/lib/wine/wineserver -p
-run quietly scripts/wine-prefix.sh "$prefix"
+run quietly wine_start_server
+run quietly wine_make_prefix
 
 # N random points, name and northing, easting, height: Romania's part of the Stereo 70 grid.
 points_file() {
@@ -107,11 +89,9 @@ points_file() {
 now() { date +%s%N; }
 # Runs one conversion; prints "wall-seconds peak-KiB result".
 convert() {
-    local bits=$1 input=$2 output=$3 tree=$x64 loader=/usr/lib/wine/wine64
-    if [ "$bits" = 32 ]; then
-        tree=$x86
-        loader=/usr/lib/wine/wine
-    fi
+    local bits=$1 input=$2 output=$3 tree=$x64 loader
+    loader=$(wine_loader "$bits")
+    [ "$bits" = 64 ] || tree=$x86
     rm -f "$output" "$work/handle" "$work/result"
     "$WINELOADER" "$x64/bench/bench_notice_window.exe" "$(windows_path "$work/handle")" \
         "$(windows_path "$work/result")" </dev/null >>"$log" 2>&1 &

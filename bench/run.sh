@@ -13,7 +13,7 @@ x86=$root/build/bench-i686
 prefix=$x64/bench-wineprefix
 log=$x64/bench-wine.log
 
-source bench/wine-session.sh
+source wine/harness.sh
 
 run cmake -S "$root" -B "$x64" --toolchain "$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -23,8 +23,10 @@ targets=(VodAva_Velquor bench_true_floor bench_dialog_peer bench_floor)
 run cmake --build "$x64" -j 2 --target "${targets[@]}" bench_driver >/dev/null
 run cmake --build "$x86" -j 2 --target "${targets[@]}" >/dev/null
 
-# A screen of its own, above the numbers that the test runs pick for theirs (100 to 4195).
-wine_session "$prefix" "$log" 4300
+# A persistent server, so that no start of a measured program pays for the server's own.
+wine_session "$prefix" "$log"
+run quietly wine_start_server
+run quietly wine_make_prefix
 
 # The load on the machine is part of the result: figures taken on a busy machine drift.
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"

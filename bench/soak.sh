@@ -10,7 +10,7 @@ root=$PWD
 tree=$root/build/bench-x86_64
 work=$tree/soak
 
-source bench/wine-session.sh
+source wine/harness.sh
 
 run cmake -S "$root" -B "$tree" --toolchain "$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -21,12 +21,10 @@ rm -rf "$work"
 mkdir -p "$work/bin/x64"
 cp -r "$root/sample/_Models" "$root/sample/_Points" "$work/"
 
-# A screen of its own, above those of the test runs (100 to 4195) and of bench/run.sh.
-wine_session "$tree/soak-wineprefix" "$tree/soak-wine.log" 4400
-for program in VodAva_Velquor.exe Velquor.exe bench_soak_peer.exe; do
-    run quietly "$WINELOADER" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\X11 Driver" \
-        /v Managed /t REG_SZ /d N /f
-done
+wine_session "$tree/soak-wineprefix" "$tree/soak-wine.log"
+run quietly wine_start_server
+run quietly wine_make_prefix
+run quietly wine_managed N VodAva_Velquor.exe Velquor.exe bench_soak_peer.exe
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0

@@ -6,7 +6,7 @@
 #   screenshot: that, and what scripts/screenshot.sh looks for the window with;
 #   test:       everything the test command needs: the native and fuzz builds, the 32-bit
 #               release, its packages and their signing, and 32-bit Wine. It then makes
-#               32-bit Windows programs runnable (scripts/enable-wine32.sh); where that cannot
+#               32-bit Windows programs runnable (wine/enable-wine32.sh); where that cannot
 #               be done it says why, and only the 32-bit test stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,4 +51,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 [ "$purpose" = test ] || exit 0
-scripts/enable-wine32.sh || true
+wine/enable-wine32.sh || true

@@ -8,22 +8,17 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh run
 
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
-wine=$WINELOADER
+source wine/harness.sh
 if [ -n "${DISPLAY:-}" ]; then
-    export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-vodava}"
+    wine_env "${WINEPREFIX:-$HOME/.wine-vodava}"
 else
-    export WINEPREFIX="$PWD/build/x86_64/wineprefix-demo"
-    n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    export DISPLAY=":$n"
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    xvfb=$!
-    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+    wine_session "$PWD/build/x86_64/wineprefix-demo" "$PWD/build/x86_64/demo/wine.log"
+    headless=1
 fi
+wine=$WINELOADER
 mkdir -p build/x86_64
 # The prefix is made while the programs build.
-scripts/wine-prefix.sh "$WINEPREFIX" --64-bit-only 2>>build/x86_64/wine-prefix.log &
+wine_make_prefix --64-bit-only </dev/null >>build/x86_64/wine-prefix.log 2>&1 &
 prefix=$!
 cmake --preset x86_64 >/dev/null
 cmake --build --preset x86_64 -j "$(nproc)" --target VodAva_Velquor Velquor demo_driver
@@ -34,7 +29,7 @@ stage="$WINEPREFIX/drive_c/Velquor"
 cmake --install build/x86_64 --prefix "$stage" >/dev/null
 "$wine" cmd /c 'C:\Velquor\register-converter.cmd' >/dev/null
 
-if [ -z "${xvfb:-}" ]; then
+if [ -z "${headless:-}" ]; then
     cd "$stage/bin/x64"
     exec "$wine" VodAva_Velquor.exe
 fi
@@ -43,8 +38,7 @@ fi
 # with the next program once the running desktop has ended.
 "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
 "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null
-/usr/lib/wine/wineserver -k || true
-/usr/lib/wine/wineserver -w
+wine_end_server
 rm -f "$stage/ready" "$stage/taken" "$stage/_Points/TestFile.csv"
 shot="$PWD/build/x86_64/demo/convert-done.png"
 mkdir -p "$(dirname "$shot")"

@@ -9,13 +9,9 @@ scripts/install-deps.sh screenshot
 cmake --preset x86_64 >/dev/null
 cmake --build --preset x86_64 -j "$(nproc)" --target VodAva_Velquor
 
-display=:77
-export WINEPREFIX="$PWD/build/x86_64/wineprefix-shot" WINEDEBUG=-all DISPLAY=$display
-export WINELOADER=/usr/lib/wine/wine64
-Xvfb $display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-scripts/wine-prefix.sh "$WINEPREFIX" --64-bit-only
+source wine/harness.sh
+wine_session "$PWD/build/x86_64/wineprefix-shot" "$PWD/build/x86_64/wineprefix-shot.log"
+quietly wine_make_prefix --64-bit-only
 
 # The program starts in a folder two levels below the sample layout, as a user's would.
 mkdir -p "$WINEPREFIX/drive_c/Velquor/bin/x64"

@@ -5,8 +5,9 @@
 # usage: fault-disks.sh mount|unmount FOLDER PREFIX. Mounting needs root: where it is refused,
 # FOLDER/refused says why and the tests that need the disks fail with that text.
 set -u
+. "$(dirname "$0")/../../wine/harness.sh"
 folder=$2
-prefix=$3
+wine_env "$3"
 small=$folder/small
 readonly=$folder/readonly
 refused=$folder/refused
@@ -15,13 +16,14 @@ unmount() {
     for disk in "$small" "$readonly"; do
         if mountpoint -q "$disk"; then umount -l "$disk"; fi
     done
-    rm -f "$prefix/dosdevices/s:" "$prefix/dosdevices/r:"
+    wine_drive S
+    wine_drive R
 }
 
 case "$1" in
 mount)
     unmount
-    mkdir -p "$small" "$readonly" "$prefix/dosdevices"
+    mkdir -p "$small" "$readonly"
     rm -f "$refused"
     if ! why=$(mount -t tmpfs -o size=256k,mode=1777 vodava-small "$small" 2>&1 &&
         mount -t tmpfs -o size=64k,mode=1777 vodava-readonly "$readonly" 2>&1 &&
@@ -33,8 +35,8 @@ mount)
         unmount
         exit 0
     fi
-    ln -sfn "$small" "$prefix/dosdevices/s:"
-    ln -sfn "$readonly" "$prefix/dosdevices/r:"
+    wine_drive S "$small"
+    wine_drive R "$readonly"
     ;;
 unmount)
     unmount

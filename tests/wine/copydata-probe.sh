@@ -5,10 +5,10 @@
 set -eu
 run=$1 probe32=$2 probe64=$3 expected=$4 work=$5
 rm -rf "$work" && mkdir -p "$work"
-winpath() { echo "Z:$1" | tr / '\\'; }
+. "$(dirname "$0")/../../wine/harness.sh"
 
-"$run" "$probe32" receive "$(winpath "$work/h32")" >"$work/received32" 2>&1 &
-"$run" "$probe64" receive "$(winpath "$work/h64")" >"$work/received64" 2>&1 &
+"$run" "$probe32" receive "$(windows_path "$work/h32")" >"$work/received32" 2>&1 &
+"$run" "$probe64" receive "$(windows_path "$work/h64")" >"$work/received64" 2>&1 &
 # A 32-bit start takes about a minute under CPU emulation.
 for _ in $(seq 1 300); do
     [ -s "$work/h32" ] && [ -s "$work/h64" ] && break

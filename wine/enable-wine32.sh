@@ -7,21 +7,21 @@
 # When 32-bit programs cannot run, one line on stderr says why and what to do, and the exit
 # code is 1.
 set -uo pipefail
+. "$(dirname "$0")/harness.sh"
 
-loader=/usr/lib/wine/wine
+loader=$(wine_loader 32)
 binfmt=/proc/sys/fs/binfmt_misc
 # The standard registration for i386 ELF programs; F opens the emulator now, so that it is
 # found from any mount namespace later.
 registration=':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F'
 
-runs() { "$loader" --version >/dev/null 2>&1; }
 fail() {
     echo "32-bit Windows programs cannot run here: $1" >&2
     exit 1
 }
 
 [ -e "$loader" ] || fail "Wine's 32-bit loader $loader is missing: install wine32:i386 (scripts/install-deps.sh)."
-runs && exit 0
+wine32_runs && exit 0
 [ "${1:-}" = --check ] && fail "this kernel does not run 32-bit code and no i386 emulator is registered: run scripts/install-deps.sh as root (it installs qemu-user and registers it with binfmt_misc)."
 [ "$(id -u)" -eq 0 ] || fail "registering the i386 emulator with binfmt_misc needs root: run scripts/install-deps.sh as root."
 
@@ -38,5 +38,5 @@ if [ -e "$binfmt/qemu-i386" ]; then
 else
     printf '%b' "$registration" >"$binfmt/register" || fail "the kernel refused the qemu-i386 registration in $binfmt."
 fi
-runs || fail "$loader does not start even under qemu-i386."
+wine32_runs || fail "$loader does not start even under qemu-i386."
 echo "32-bit programs run here under qemu-i386 emulation."
