@@ -97,7 +97,11 @@ constexpr std::size_t Block = std::size_t{1} << 20;
 
 int ConvertFile(const Request& request, const Io& io)
 {
+    std::unique_ptr<OutputFile> output;
+    // The part written so far goes before the error is told: the front end's box must not
+    // find it still beside the target.
     auto fail = [&](const Failure& failure) {
+        output.reset();
         io.notify(static_cast<int>(failure.fault), failure.text);
         return static_cast<int>(failure.fault);
     };
@@ -115,7 +119,7 @@ int ConvertFile(const Request& request, const Io& io)
 
     // An output that cannot be made or written is reported only once the whole input has
     // been read, so that a fault of the input always comes first.
-    std::unique_ptr<OutputFile> output = io.create(request.output);
+    output = io.create(request.output);
     std::string csv;
     csv.reserve(Block + 1024);
     AppendCsvHeader(csv, columns);

@@ -65,11 +65,17 @@ struct Machine {
     bool failAtCommit = false;
     std::size_t block = 4096;  // what a read of a streamed file gives at most
     int streamed = 0;          // files opened to be read in blocks
+    int outputsOpen = 0;
+    int outputsOpenAtLastNotice = 0;
 
     // An output file appears whole, at its commit, or never.
     class Output : public OutputFile {
     public:
-        Output(Machine& machine, std::wstring path) : machine_(machine), path_(std::move(path)) {}
+        Output(Machine& machine, std::wstring path) : machine_(machine), path_(std::move(path))
+        {
+            ++machine_.outputsOpen;
+        }
+        ~Output() override { --machine_.outputsOpen; }
         bool Append(std::string_view bytes) override
         {
             bytes_ += bytes;
@@ -134,7 +140,11 @@ struct Machine {
                     }
                     return utf8;
                 },
-            .notify = [this](int number, const std::wstring& text) { notices.emplace_back(number, text); },
+            .notify =
+                [this](int number, const std::wstring& text) {
+                    notices.emplace_back(number, text);
+                    outputsOpenAtLastNotice = outputsOpen;
+                },
             .complain = [this](const std::wstring& text) { complaints.push_back(text); },
             .freshDrawing = [this](std::string_view bytes) -> std::optional<std::wstring> {
                 if (!writable)
@@ -293,6 +303,7 @@ TEST(ConvertFileTest, AFailureIsOneErrorNoticeAndNoFile)
         for (std::size_t i = 0; i + 1 < machine.notices.size(); ++i)
             EXPECT_EQ(machine.notices[i].second, ProgressKeyword);
         EXPECT_FALSE(machine.files.contains(L"out.csv"));
+        EXPECT_EQ(machine.outputsOpenAtLastNotice, 0);
         EXPECT_TRUE(machine.complaints.empty());
     }
 }
@@ -439,6 +450,7 @@ TEST(ConvertFileTest, AFaultOnTheFirstOrLastLineLeavesNoFile)
                 EXPECT_LT(machine.notices[i].first, 100);
             }
             EXPECT_FALSE(machine.files.contains(L"out.csv"));
+            EXPECT_EQ(machine.outputsOpenAtLastNotice, 0);
         }
     }
 }
@@ -454,6 +466,7 @@ TEST(ConvertFileTest, AnOutputThatCannotBeCompletedIsErrorEightAfterTheLastFigur
               (Notices{{100, ProgressKeyword},
                        {static_cast<int>(Fault::OutputNotWritten), L"out.csv: the CSV file cannot be written."}}));
     EXPECT_FALSE(machine.files.contains(L"out.csv"));
+    EXPECT_EQ(machine.outputsOpenAtLastNotice, 0);
 }
 
 // A file that is valid UTF-8 throughout reads as UTF-8; any other in the ANSI code page
