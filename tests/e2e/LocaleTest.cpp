@@ -96,6 +96,8 @@ TEST_F(LocaleTest, PicksAndTypedPathsReachTheConverterLetterForLetter)
     EXPECT_EQ(Text(IdLabeledEditCooEnts), entities);
 
     app->Click(Control(IdButtonConvToKmz));
+    // Two converters started at once may log in either order: the second starts after the first has.
+    ASSERT_EQ(WaitForConverter(1).starts.size(), 1u);
     std::wstring typedOutput = folder + L"\\" + locale.typedName;
     TypeInto(IdLabeledEditOutCsv, typedOutput);
     app->Click(Control(IdButtonConvert));
