@@ -129,7 +129,7 @@ int ConvertFile(const Request& request, const Io& io)
         csv.clear();
     };
 
-    CoordinateReader points(std::move(input->read), Block);
+    CoordinateReader points(std::move(input->read));
     Progress progress(input->size);
     while (points.Next()) {
         const NamedPoint& point = points.Point();
