@@ -540,6 +540,28 @@ public:
                 output + L": the output is one of the inputs: the model file."};
     }
 
+    // Through "..", with a trailing dot, which the system drops.
+    Misuse CsvOverItsInputWithATrailingDot()
+    {
+        std::filesystem::copy_file(DefaultCoordInput(), folder + L"\\p.coo");
+        std::wstring output = folder + L"\\..\\misuse\\p.coo.";
+        return {Job::Csv, L"", folder + L"\\p.coo",
+                output,   8,   output + L": the output is one of the inputs: the coordinate file."};
+    }
+
+    Misuse KmzOverAHardLinkToTheModel()
+    {
+        std::filesystem::copy_file(DefaultModelFile(), folder + L"\\m.mtr");
+        std::wstring output = folder + L"\\link.kmz";
+        EXPECT_TRUE(CreateHardLinkW(output.c_str(), (folder + L"\\m.mtr").c_str(), nullptr));
+        return {Job::Kmz,
+                folder + L"\\m.mtr",
+                Input(Job::Kmz),
+                output,
+                8,
+                output + L": the output is one of the inputs: the model file."};
+    }
+
     Misuse ReadOnlyOutput(Job job)
     {
         std::wstring output = folder + L"\\" + Of(job).outputName;
@@ -604,6 +626,8 @@ TEST_P(MisuseTest, RefusesAndLeavesEveryFileAsItWas)
 const MisuseCase Misuses[] = {
     {"KmzOverItsEntitiesFile", &MisuseTest::KmzOverItsEntitiesFile},
     {"CsvOverTheModel", &MisuseTest::CsvOverTheModel},
+    {"CsvOverItsInputWithATrailingDot", &MisuseTest::CsvOverItsInputWithATrailingDot},
+    {"KmzOverAHardLinkToTheModel", &MisuseTest::KmzOverAHardLinkToTheModel},
     {"ReadOnlyCsv", &MisuseTest::ReadOnlyCsv},
     {"ReadOnlyKmz", &MisuseTest::ReadOnlyKmz},
     {"NotANumber", &MisuseTest::NotANumber},
