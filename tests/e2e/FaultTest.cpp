@@ -520,46 +520,35 @@ class MisuseTest : public FaultTest, public ::testing::WithParamInterface<Misuse
 public:
     std::wstring folder = scratch.Folder(L"misuse");
 
-    Misuse KmzOverItsEntitiesFile()
+    // A copy of the model or of the job's input in the folder as `name`, and the output
+    // naming that copy by another path.
+    Misuse OverAnInput(Job job, bool model, const wchar_t* name, const std::wstring& output)
     {
-        std::filesystem::copy_file(DefaultEntitiesInput(), folder + L"\\e.coo");
-        std::wstring output = folder + L"\\E.COO";
-        return {Job::Kmz, L"", folder + L"\\e.coo",
-                output,   8,   output + L": the output is one of the inputs: the entities file."};
-    }
-
-    Misuse CsvOverTheModel()
-    {
-        std::filesystem::copy_file(DefaultModelFile(), folder + L"\\m.mtr");
-        std::wstring output = folder + L"\\.\\M.MTR";
-        return {Job::Csv,
-                folder + L"\\m.mtr",
-                Input(Job::Csv),
+        std::wstring copy = folder + L"\\" + name;
+        std::filesystem::copy_file(model ? DefaultModelFile() : Input(job), copy);
+        const wchar_t* what = model             ? L"the model file"
+                              : job == Job::Csv ? L"the coordinate file"
+                                                : L"the entities file";
+        return {job,
+                model ? copy : L"",
+                model ? Input(job) : copy,
                 output,
                 8,
-                output + L": the output is one of the inputs: the model file."};
+                output + L": the output is one of the inputs: " + what + L"."};
     }
 
+    Misuse KmzOverItsEntitiesFile() { return OverAnInput(Job::Kmz, false, L"e.coo", folder + L"\\E.COO"); }
+    Misuse CsvOverTheModel() { return OverAnInput(Job::Csv, true, L"m.mtr", folder + L"\\.\\M.MTR"); }
     // Through "..", with a trailing dot, which the system drops.
     Misuse CsvOverItsInputWithATrailingDot()
     {
-        std::filesystem::copy_file(DefaultCoordInput(), folder + L"\\p.coo");
-        std::wstring output = folder + L"\\..\\misuse\\p.coo.";
-        return {Job::Csv, L"", folder + L"\\p.coo",
-                output,   8,   output + L": the output is one of the inputs: the coordinate file."};
+        return OverAnInput(Job::Csv, false, L"p.coo", folder + L"\\..\\misuse\\p.coo.");
     }
-
     Misuse KmzOverAHardLinkToTheModel()
     {
-        std::filesystem::copy_file(DefaultModelFile(), folder + L"\\m.mtr");
-        std::wstring output = folder + L"\\link.kmz";
-        EXPECT_TRUE(CreateHardLinkW(output.c_str(), (folder + L"\\m.mtr").c_str(), nullptr));
-        return {Job::Kmz,
-                folder + L"\\m.mtr",
-                Input(Job::Kmz),
-                output,
-                8,
-                output + L": the output is one of the inputs: the model file."};
+        Misuse misuse = OverAnInput(Job::Kmz, true, L"m.mtr", folder + L"\\link.kmz");
+        EXPECT_TRUE(CreateHardLinkW(misuse.output.c_str(), misuse.model.c_str(), nullptr));
+        return misuse;
     }
 
     Misuse ReadOnlyOutput(Job job)
