@@ -1,7 +1,8 @@
 // Property: the reference converter's readers take any bytes without a crash or a read past
 // them: model, coordinate and entities files, and zip archives; whatever a reader accepts
-// keeps its line numbers within the text and in order; and a zip archive written from any
-// content reads back as that content.
+// keeps its line numbers within the text and in order; whatever one refuses, it says in a short
+// text with no control character, so that the window shows all of it; and a zip archive
+// written from any content reads back as that content.
 #include "velquor/files/CoordinateFile.h"
 #include "velquor/files/EntitiesFile.h"
 #include "velquor/files/KmlFile.h"
@@ -24,6 +25,14 @@ void CheckLines(const Items& items, std::string_view text)
             std::abort();
         last = item.line;
     }
+}
+
+// The fixed words of the longest problem, and two quoted fields of 40 bytes, each shown escaped.
+void CheckProblem(std::string_view problem)
+{
+    if (problem.size() > 400 ||
+        std::any_of(problem.begin(), problem.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        std::abort();
 }
 
 using Points = std::variant<std::vector<velquor::NamedPoint>, velquor::FileError>;
@@ -63,14 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     auto points = ReadPoints(text, text.size() + 1);
     if (auto* parsed = std::get_if<std::vector<velquor::NamedPoint>>(&points))
         CheckLines(*parsed, text);
+    else
+        CheckProblem(std::get<velquor::FileError>(points).problem);
     if (!Same(points, ReadPoints(text, size % 7 + 1)))
         std::abort();
     auto entities = velquor::ParseEntities(text);
     if (auto* parsed = std::get_if<std::vector<velquor::Entity>>(&entities)) {
         CheckLines(*parsed, text);
         velquor::WriteKml("fuzz", *parsed);
+    } else {
+        CheckProblem(std::get<velquor::FileError>(entities).problem);
     }
-    velquor::ParseModels(text);
+    auto models = velquor::ParseModels(text);
+    if (auto* error = std::get_if<velquor::ModelError>(&models))
+        CheckProblem(error->problem);
 
     velquor::ReadZipEntry(text, "doc.kml");
     if (velquor::ReadZipEntry(velquor::ZipSingleFile("doc.kml", text), "doc.kml") != text)

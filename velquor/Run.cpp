@@ -92,6 +92,23 @@ Outcome<Model> LoadModel(const Request& request, const Io& io)
     return std::get<Model>(std::move(selected));
 }
 
+// A request whose output is one of its inputs, named by another path or not, would replace
+// that input: it is refused before anything is read. An output that does not exist yet is
+// no input.
+std::optional<Failure> OverAnInput(const Request& request, const wchar_t* input, const Io& io)
+{
+    const std::optional<FileId> output = io.identify(request.output);
+    if (!output)
+        return std::nullopt;
+    const std::pair<const std::wstring&, const wchar_t*> inputs[] = {{request.modelFile, L"the model file"},
+                                                                     {request.input, input}};
+    for (const auto& [path, what] : inputs)
+        if (io.identify(path) == output)
+            return Failure{Fault::OutputNotWritten,
+                           At(request.output, 0, std::wstring(L"the output is one of the inputs: ") + what + L".")};
+    return std::nullopt;
+}
+
 // The CSV is written in blocks of about this size.
 constexpr std::size_t Block = std::size_t{1} << 20;
 
@@ -105,6 +122,8 @@ int ConvertFile(const Request& request, const Io& io)
         io.notify(static_cast<int>(failure.fault), failure.text);
         return static_cast<int>(failure.fault);
     };
+    if (std::optional<Failure> failure = OverAnInput(request, L"the coordinate file", io))
+        return fail(*failure);
     Outcome<Model> loaded = LoadModel(request, io);
     if (auto* failure = std::get_if<Failure>(&loaded))
         return fail(*failure);
@@ -135,10 +154,10 @@ int ConvertFile(const Request& request, const Io& io)
         const NamedPoint& point = points.Point();
         std::optional<Point3> converted = transformation(point.value);
         if (!converted)
-            return fail(
-                {Fault::PointNotConverted, At(request.input, point.line,
-                                              L"the point " + WidenAs(StreamIsUtf8(request.input, io), io)(point.name) +
-                                                  L" cannot be converted with this model.")});
+            return fail({Fault::PointNotConverted,
+                         At(request.input, point.line,
+                            L"the point " + WidenAs(StreamIsUtf8(request.input, io), io)(Shown(point.name)) +
+                                L" cannot be converted with this model.")});
         AppendCsvPoint(csv, columns, point.name, *converted, point.hasThird);
         if (csv.size() >= Block)
             flush();
@@ -187,9 +206,9 @@ Outcome<std::string> Drawing(const Request& request, const Io& io)
         for (Point3& vertex : entity.vertices) {
             std::optional<Point3> converted = Reverse(model, vertex);
             if (!converted)
-                return Failure{Fault::PointNotConverted,
-                               At(request.input, entity.line,
-                                  L"the entity " + widen(entity.name) + L" cannot be converted with this model.")};
+                return Failure{Fault::PointNotConverted, At(request.input, entity.line,
+                                                            L"the entity " + widen(Shown(entity.name)) +
+                                                                L" cannot be converted with this model.")};
             vertex = *converted;
         }
         if (!utf8)
@@ -208,6 +227,9 @@ int DrawEntities(const Request& request, const Io& io)
         io.complain(L"ERROR (" + std::to_wstring(static_cast<int>(failure.fault)) + L"): " + failure.text);
         return static_cast<int>(failure.fault);
     };
+    if (request.kind == RequestKind::EntitiesToKmz)
+        if (std::optional<Failure> failure = OverAnInput(request, L"the entities file", io))
+            return fail(*failure);
     Outcome<std::string> kmz = Drawing(request, io);
     if (auto* failure = std::get_if<Failure>(&kmz))
         return fail(*failure);

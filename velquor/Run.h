@@ -49,11 +49,22 @@ public:
     virtual bool Commit() = 0;
 };
 
+// A file as the file system knows it, whatever path leads to it: its volume's serial number
+// and its index on that volume.
+struct FileId {
+    std::uint32_t volume;
+    std::uint64_t index;
+
+    bool operator==(const FileId&) const = default;
+};
+
 struct Io {
     // The file's bytes, or nullopt when it cannot be read.
     std::function<std::optional<std::string>(const std::wstring& path)> read;
     // The file opened for reading in blocks, or nullopt when it cannot be opened.
     std::function<std::optional<InputFile>(const std::wstring& path)> stream;
+    // Which file the path names, or nullopt when there is none (or it cannot be known).
+    std::function<std::optional<FileId>(const std::wstring& path)> identify;
     // A new output file for the target, or nullptr when it cannot be made.
     std::function<std::unique_ptr<OutputFile>(const std::wstring& path)> create;
     // Text in the ANSI code page; and wide text as UTF-8, as a drawing's names are.

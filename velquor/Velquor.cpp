@@ -77,6 +77,29 @@ std::optional<velquor::InputFile> OpenInput(const std::wstring& path)
     return velquor::InputFile{static_cast<std::uint64_t>(size.QuadPart), read};
 }
 
+// No access is asked for, so that a file held open without sharing is known all the same; a
+// folder is known too.
+std::optional<velquor::FileId> Identify(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information);
+    CloseHandle(file);
+    if (!known)
+        return std::nullopt;
+    return velquor::FileId{information.dwVolumeSerialNumber,
+                           (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+bool IsReadOnly(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 // Written beside the target under a name of this process's own, then renamed over it: a
 // failure leaves neither a part of the new file nor a damaged old one.
 class PartFile : public velquor::OutputFile {
@@ -110,10 +133,12 @@ public:
         return true;
     }
 
+    // A read-only target is refused here: not every system refuses to rename a file over one.
     bool Commit() override
     {
         bool flushed = file_.Open() && FlushFileBuffers(file_.Handle());
-        committed_ = file_.Close() && flushed && MoveFileExW(part_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING);
+        committed_ = file_.Close() && flushed && !IsReadOnly(target_) &&
+                     MoveFileExW(part_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING);
         return committed_;
     }
 
@@ -193,6 +218,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     velquor::Io io{
         .read = ReadWhole,
         .stream = OpenInput,
+        .identify = Identify,
         .create = CreateOutput,
         .widen = AnsiToWide,
         .utf8 = WideToUtf8,

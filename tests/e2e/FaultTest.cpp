@@ -492,4 +492,138 @@ TEST_F(FaultTest, ADrawingThatCannotBeWrittenLeavesNoFile)
     std::filesystem::remove_all(folder);
 }
 
+// Requests that once lost an input or called a wrong result done: an output naming an input in
+// other letters, a read-only output, a result that is not a number, a name of megabytes. Each ends
+// in its error and leaves every input and the older output as they were, with no part file.
+struct Misuse {
+    Job job;
+    std::wstring model;  // the model field; the default when empty
+    std::wstring input;
+    std::wstring output;
+    DWORD fault;
+    std::wstring text;  // the box's text after "ERROR (n): "
+};
+
+class MisuseTest;
+
+struct MisuseCase {
+    const char* name;
+    Misuse (MisuseTest::*make)();
+};
+
+void PrintTo(const MisuseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MisuseTest : public FaultTest, public ::testing::WithParamInterface<MisuseCase> {
+public:
+    std::wstring folder = scratch.Folder(L"misuse");
+
+    // A copy of the model or of the job's input in the folder as `name`, and the output
+    // naming that copy by another path.
+    Misuse OverAnInput(Job job, bool model, const wchar_t* name, const std::wstring& output)
+    {
+        std::wstring copy = folder + L"\\" + name;
+        std::filesystem::copy_file(model ? DefaultModelFile() : Input(job), copy);
+        const wchar_t* what = model             ? L"the model file"
+                              : job == Job::Csv ? L"the coordinate file"
+                                                : L"the entities file";
+        return {job,
+                model ? copy : L"",
+                model ? Input(job) : copy,
+                output,
+                8,
+                output + L": the output is one of the inputs: " + what + L"."};
+    }
+
+    Misuse KmzOverItsEntitiesFile() { return OverAnInput(Job::Kmz, false, L"e.coo", folder + L"\\E.COO"); }
+    Misuse CsvOverTheModel() { return OverAnInput(Job::Csv, true, L"m.mtr", folder + L"\\.\\M.MTR"); }
+    // Through "..", with a trailing dot, which the system drops.
+    Misuse CsvOverItsInputWithATrailingDot()
+    {
+        return OverAnInput(Job::Csv, false, L"p.coo", folder + L"\\..\\misuse\\p.coo.");
+    }
+    Misuse KmzOverAHardLinkToTheModel()
+    {
+        Misuse misuse = OverAnInput(Job::Kmz, true, L"m.mtr", folder + L"\\link.kmz");
+        EXPECT_TRUE(CreateHardLinkW(misuse.output.c_str(), misuse.model.c_str(), nullptr));
+        return misuse;
+    }
+
+    Misuse ReadOnlyOutput(Job job)
+    {
+        std::wstring output = folder + L"\\" + Of(job).outputName;
+        WriteBytes(output, "older result\r\n");
+        EXPECT_TRUE(SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY));
+        return {job, L"", Input(job), output, 8, output + L": " + Of(job).unwritable};
+    }
+    Misuse ReadOnlyCsv() { return ReadOnlyOutput(Job::Csv); }
+    Misuse ReadOnlyKmz() { return ReadOnlyOutput(Job::Kmz); }
+
+    // Reversed, a height near the largest double once came out as "nan".
+    Misuse NotANumber()
+    {
+        std::wstring input = folder + L"\\high.coo";
+        WriteBytes(input, "LOW 326000 587000 80\r\nHIGH 326000 587000 1.7e308\r\n");
+        std::wstring output = folder + L"\\high.csv";
+        WriteBytes(output, "older result\r\n");
+        return {Job::Csv, L"", input,
+                output,   7,   input + L", line 2: the point HIGH cannot be converted with this model."};
+    }
+
+    // The whole name in the notice once made it too large to be delivered: the converter waited
+    // for ever.
+    Misuse HugeName()
+    {
+        std::wstring input = folder + L"\\named.coo";
+        WriteBytes(input, std::string(3 << 20, 'N') + " 1e9 1e9 0\r\n");
+        std::wstring output = folder + L"\\named.csv";
+        WriteBytes(output, "older result\r\n");
+        return {Job::Csv,
+                L"",
+                input,
+                output,
+                7,
+                input + L", line 1: the point " + std::wstring(40, L'N') + L"... cannot be converted with this model."};
+    }
+};
+
+TEST_P(MisuseTest, RefusesAndLeavesEveryFileAsItWas)
+{
+    Misuse misuse = (this->*GetParam().make)();
+    ASSERT_FALSE(HasFailure()) << "the request could not be made ready";
+    std::wstring model = misuse.model.empty() ? DefaultModelFile() : misuse.model;
+    std::map<std::wstring, std::optional<std::string>> before;
+    for (const std::wstring& file : {model, misuse.input, misuse.output})
+        before[file] = ReadBytes(file);
+    DWORD attributes = GetFileAttributesW(misuse.output.c_str());
+    auto folderBefore = Contents(folder);
+
+    if (!misuse.model.empty())
+        SetText(IdLabeledEditMtr, misuse.model);
+    std::unique_ptr<Converter> converter = Request(misuse.job, misuse.input, misuse.output);
+    ASSERT_TRUE(converter->Found());
+    ExpectFailure(misuse.job, *converter, misuse.fault, misuse.text);
+    for (const auto& [file, bytes] : before)
+        EXPECT_EQ(ReadBytes(file), bytes) << testing::PrintToString(file) << " changed";
+    EXPECT_EQ(GetFileAttributesW(misuse.output.c_str()), attributes);
+    EXPECT_EQ(Contents(folder), folderBefore) << "a file was left or changed";
+    SetFileAttributesW(misuse.output.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+const MisuseCase Misuses[] = {
+    {"KmzOverItsEntitiesFile", &MisuseTest::KmzOverItsEntitiesFile},
+    {"CsvOverTheModel", &MisuseTest::CsvOverTheModel},
+    {"CsvOverItsInputWithATrailingDot", &MisuseTest::CsvOverItsInputWithATrailingDot},
+    {"KmzOverAHardLinkToTheModel", &MisuseTest::KmzOverAHardLinkToTheModel},
+    {"ReadOnlyCsv", &MisuseTest::ReadOnlyCsv},
+    {"ReadOnlyKmz", &MisuseTest::ReadOnlyKmz},
+    {"NotANumber", &MisuseTest::NotANumber},
+    {"HugeName", &MisuseTest::HugeName},
+};
+
+INSTANTIATE_TEST_SUITE_P(Converter, MisuseTest, ::testing::ValuesIn(Misuses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

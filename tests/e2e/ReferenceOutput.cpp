@@ -60,6 +60,8 @@ std::optional<std::string> ExpectedOutput(const velquor::Request& request)
             return velquor::InputFile{(*bytes)->size(),
                                       [bytes, source](char* buffer, std::size_t size) { return source(buffer, size); }};
         },
+        // The outputs worked out here are never the inputs.
+        .identify = [](const std::wstring&) { return std::optional<velquor::FileId>(); },
         .create = [&](const std::wstring&) -> std::unique_ptr<velquor::OutputFile> {
             return std::make_unique<Capture>(written);
         },

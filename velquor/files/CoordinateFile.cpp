@@ -31,6 +31,10 @@ bool CoordinateReader::Next()
                 return false;
             }
         }
+        if (auto problem = ControlInName(point_.name)) {
+            error_ = FileError{number, *problem};
+            return false;
+        }
         any_ = true;
         return true;
     }

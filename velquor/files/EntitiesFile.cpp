@@ -111,6 +111,8 @@ std::variant<std::vector<Entity>, FileError> ParseEntities(std::string_view text
             if (name.empty()) {
                 return FileError{number, std::string(KeywordOf(*kind)) + " needs a name"};
             }
+            if (auto problem = ControlInName(name))
+                return FileError{number, *problem};
             entities.push_back(Entity{*kind, std::string(name), {}, {}, number});
             continue;
         }

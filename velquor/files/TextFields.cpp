@@ -21,6 +21,10 @@ bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+}
 
 // The bytes that end a field, blanks, "," and ";", looked up rather than compared in turn.
 constexpr std::array<bool, 256> FieldEnds = [] {
@@ -360,23 +364,47 @@ void AppendFixed(std::string& out, double value, int decimals)
     out.append(at, end);
 }
 
-std::string Quoted(std::string_view field)
+std::string Shown(std::string_view field)
 {
     constexpr std::size_t longest = 40;
-    std::string_view shown = field;
+    std::size_t cut = field.size();
     if (field.size() > longest) {
         // Cut before a UTF-8 continuation byte would split a character.
-        std::size_t cut = longest;
+        cut = longest;
         while (cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80)
             --cut;
-        shown = field.substr(0, cut);
     }
+    std::string shown;
+    for (char c : field.substr(0, cut)) {
+        if (c == '\0') {
+            shown += "\\0";
+        } else if (IsControl(c)) {
+            constexpr const char* hex = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            shown += {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+        } else {
+            shown += c;
+        }
+    }
+    if (cut < field.size())
+        shown += "...";
+    return shown;
+}
+
+std::string Quoted(std::string_view field)
+{
     std::string quoted = "'";
-    quoted += shown;
-    if (shown.size() < field.size())
-        quoted += "...";
+    quoted += Shown(field);
     quoted += '\'';
     return quoted;
+}
+
+std::optional<std::string> ControlInName(std::string_view name)
+{
+    // A tab, which only an entity's name can hold, is kept: the KML writes it as a reference.
+    if (std::none_of(name.begin(), name.end(), [](char c) { return IsControl(c) && c != '\t'; }))
+        return std::nullopt;
+    return "the name " + Quoted(name) + " holds a control character";
 }
 
 }  // namespace velquor

@@ -15,14 +15,26 @@ std::vector<Axis> AxesOf(const CoordinateSystem& system)
     return {{"E", 3}, {"N", 3}, {"H", 3}};
 }
 
+// What a system holds: heights within 10,000 km of its ellipsoid, latitudes to 90 degrees,
+// longitudes to 360 degrees either way (some surveys count them from 0 to 360), and on a grid
+// any finite coordinates. A failed comparison also refuses what is not a number.
+constexpr double MostHeight = 1e7;
+constexpr double MostLongitude = 360.0;
+
+bool Holds(const CoordinateSystem& system, const Point3& point)
+{
+    if (!(std::abs(point[2]) <= MostHeight))
+        return false;
+    if (system.projection)
+        return std::isfinite(point[0]) && std::isfinite(point[1]);
+    return std::abs(point[0]) <= 90.0 && std::abs(point[1]) <= MostLongitude;
+}
+
 // A point in the system's own order to the geocentric frame of its ellipsoid.
 std::optional<Point3> ToGeocentricIn(const CoordinateSystem& system, const Point3& point)
 {
-    if (!system.projection) {
-        if (!(std::abs(point[0]) <= 90.0))
-            return std::nullopt;
+    if (!system.projection)
         return ToGeocentric(system.ellipsoid, point);
-    }
     const Projection& projection = *system.projection;
     const GridPoint grid =
         projection.order == AxisOrder::NorthEast ? GridPoint{point[1], point[0]} : GridPoint{point[0], point[1]};
@@ -49,14 +61,16 @@ std::optional<Point3> FromGeographicIn(const CoordinateSystem& system, const Poi
 std::optional<Point3> Convert(const CoordinateSystem& from, const CoordinateSystem& to, bool helmertForward,
                               const Helmert& helmert, const Point3& point)
 {
-    for (double coordinate : point)
-        if (!std::isfinite(coordinate))
-            return std::nullopt;
+    if (!Holds(from, point))
+        return std::nullopt;
     const std::optional<Point3> source = ToGeocentricIn(from, point);
     if (!source)
         return std::nullopt;
     const Point3 target = helmertForward ? ApplyHelmert(helmert, *source) : ApplyHelmertInverse(helmert, *source);
-    return FromGeographicIn(to, ToGeographic(to.ellipsoid, target));
+    const std::optional<Point3> result = FromGeographicIn(to, ToGeographic(to.ellipsoid, target));
+    if (!result || !Holds(to, *result))
+        return std::nullopt;
+    return result;
 }
 
 }  // namespace

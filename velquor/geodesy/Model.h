@@ -52,8 +52,9 @@ std::vector<Axis> SecondAxes(const Model& model);
 bool FirstIsGeographic(const Model& model);
 
 // First system to second (Forward) and second to first (Reverse). Nothing when the point
-// cannot be converted: a coordinate that is not finite, a latitude beyond 90 degrees, or a
-// point outside a projection's hemisphere. A point given with two numbers has height 0;
+// cannot be converted: a coordinate that is not finite, a latitude beyond 90 degrees, a
+// longitude beyond 360, a height beyond 10,000 km, either as given or as it would come out,
+// or a point outside a projection's hemisphere. A point given with two numbers has height 0;
 // the caller decides whether to print the third coordinate.
 std::optional<Point3> Forward(const Model& model, const Point3& point);
 std::optional<Point3> Reverse(const Model& model, const Point3& point);

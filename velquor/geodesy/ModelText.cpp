@@ -1,5 +1,7 @@
 #include "velquor/geodesy/ModelText.h"
 
+#include "velquor/files/TextFields.h"
+
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -18,15 +20,6 @@ struct Problem {
 [[noreturn]] void Fail(int line, std::string text)
 {
     throw Problem{line, std::move(text)};
-}
-
-std::string Quoted(std::string_view word)
-{
-    // Built by appending: GCC 12's -Wrestrict misreads "'" + std::string(word) + "'".
-    std::string quoted(1, '\'');
-    quoted += word;
-    quoted += '\'';
-    return quoted;
 }
 
 bool IsBlank(char c)
@@ -70,6 +63,30 @@ Line Split(int number, std::string_view text)
     return line;
 }
 
+// The values a real model's numbers can have. Beyond them lies no survey's transformation,
+// only points that all come out the same or not as numbers at all; and beyond 89 degrees the
+// oblique formulas lose their digits to a polar projection, which this is not.
+struct Limit {
+    const char* key;
+    double least, most;
+    const char* between;
+};
+constexpr Limit Limits[] = {
+    {"lat0", -89, 89, "-89 and 89"},
+    {"lon0", -180, 180, "-180 and 180"},
+    {"k0", 0.9, 1.1, "0.9 and 1.1"},
+    {"fe", -1e8, 1e8, "-100000000 and 100000000"},
+    {"fn", -1e8, 1e8, "-100000000 and 100000000"},
+    {"tx", -1e4, 1e4, "-10000 and 10000"},
+    {"ty", -1e4, 1e4, "-10000 and 10000"},
+    {"tz", -1e4, 1e4, "-10000 and 10000"},
+    {"rx", -1000, 1000, "-1000 and 1000"},
+    {"ry", -1000, 1000, "-1000 and 1000"},
+    {"rz", -1000, 1000, "-1000 and 1000"},
+    {"ds", -1000, 1000, "-1000 and 1000"},
+};
+
+// The line's one number, within its keyword's limits.
 double Number(const Line& line)
 {
     if (line.words.size() != 1)
@@ -81,6 +98,9 @@ double Number(const Line& line)
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
         Fail(line.number, "bad number " + Quoted(line.words[0]));
+    for (const Limit& limit : Limits)
+        if (line.keyword == limit.key && !(limit.least <= value && value <= limit.most))
+            Fail(line.number, Quoted(line.keyword) + " must lie between " + limit.between);
     return value;
 }
 
@@ -146,16 +166,10 @@ struct SystemDraft {
                 Fail(line.number, "'order' must be 'N E' or 'E N'");
         } else if (key == "lat0") {
             parameters.lat0 = Number(line);
-            if (!(std::abs(parameters.lat0) < 90.0))
-                Fail(line.number, "'lat0' must lie between -90 and 90");
         } else if (key == "lon0") {
             parameters.lon0 = Number(line);
-            if (!(std::abs(parameters.lon0) <= 180.0))
-                Fail(line.number, "'lon0' must lie between -180 and 180");
         } else if (key == "k0") {
             parameters.k0 = Number(line);
-            if (!(parameters.k0 > 0.0))
-                Fail(line.number, "'k0' must be positive");
         } else if (key == "fe") {
             parameters.fe = Number(line);
         } else {

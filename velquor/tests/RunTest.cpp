@@ -57,6 +57,8 @@ constexpr std::pair<unsigned char, wchar_t> CodePage1250[] = {
 // Files in memory, and a record of everything the job says.
 struct Machine {
     std::map<std::wstring, std::string> files;
+    // Paths that name another file's: in other letters, through "..", a short name or a link.
+    std::map<std::wstring, std::wstring> sameAs;
     std::vector<std::pair<int, std::wstring>> notices;
     std::vector<std::wstring> complaints;
     std::vector<std::wstring> opened;
@@ -108,6 +110,13 @@ struct Machine {
                     return std::nullopt;
                 ++streamed;
                 return InputFile{file->second.size(), TextSource(file->second, block)};
+            },
+            .identify = [this](const std::wstring& path) -> std::optional<FileId> {
+                auto same = sameAs.find(path);
+                const std::wstring& file = same == sameAs.end() ? path : same->second;
+                if (!files.contains(file))
+                    return std::nullopt;
+                return FileId{7, std::hash<std::wstring>()(file)};
             },
             .create = [this](const std::wstring& path) -> std::unique_ptr<OutputFile> {
                 if (!writable)
@@ -609,6 +618,162 @@ TEST(EntitiesTest, FailuresGoToTheConvertersOwnBox)
         EXPECT_EQ(machine.files.size(), 2u) << "no file written";
         EXPECT_TRUE(machine.opened.empty());
     }
+}
+
+// An output that is one of the inputs under another name would replace it: refused before
+// anything is read, with nothing written and no notice but the error.
+TEST(OutputTest, AnOutputThatIsAnInputIsRefusedFirst)
+{
+    struct Case {
+        const char* name;
+        RequestKind kind;
+        const wchar_t* output;
+        const wchar_t* same;  // the input it names
+        std::wstring said;    // the notice's text, or the box's
+    } cases[] = {
+        {"CSV over the model", RequestKind::ConvertFile, L"M.MTR", L"m.mtr",
+         L"M.MTR: the output is one of the inputs: the model file."},
+        {"CSV over its coordinate file", RequestKind::ConvertFile, L".\\IN.COO", L"in.coo",
+         L".\\IN.COO: the output is one of the inputs: the coordinate file."},
+        {"KMZ over its entities file", RequestKind::EntitiesToKmz, L"E.COO", L"in.coo",
+         L"ERROR (8): E.COO: the output is one of the inputs: the entities file."},
+        {"KMZ over the model", RequestKind::EntitiesToKmz, L"m~1.mtr", L"m.mtr",
+         L"ERROR (8): m~1.mtr: the output is one of the inputs: the model file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        const bool csv = c.kind == RequestKind::ConvertFile;
+        machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", csv ? "P 46 25 0\n" : Entities}};
+        machine.sameAs[c.output] = c.same;
+        const auto before = machine.files;
+        Request request = ConvertRequest();
+        request.kind = c.kind;
+        request.output = c.output;
+        EXPECT_EQ(machine.Run(request), static_cast<int>(Fault::OutputNotWritten));
+        using Notices = std::vector<std::pair<int, std::wstring>>;
+        EXPECT_EQ(machine.notices, (csv ? Notices{{8, c.said}} : Notices{}));
+        EXPECT_EQ(machine.complaints, csv ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.said});
+        EXPECT_EQ(machine.files, before);
+        EXPECT_EQ(machine.streamed, 0) << "nothing read";
+    }
+    // An older output that is no input is replaced, as ever.
+    Machine machine;
+    machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", "P 46 25 0\n"}, {L"out.csv", "older"}};
+    ASSERT_EQ(machine.Run(ConvertRequest()), 0);
+    EXPECT_NE(machine.files[L"out.csv"], "older");
+}
+
+// A result that is not a number, or beyond what its system holds, is error 7 naming the point,
+// reversed as forward, and nothing is written; a model whose every point would fail so is
+// refused as it is read.
+TEST(ConvertFileTest, NoResultThatIsNotANumberIsWritten)
+{
+    std::string pole = Stereo70;
+    pole.replace(pole.find("lat0 46"), 7, "lat0 89.9999999");
+    std::string tx = Stereo70;
+    tx.replace(tx.find("tx 2.3287"), 9, "tx 1e308");
+    struct Case {
+        const char* name;
+        std::string model;
+        bool reversed;
+        std::string points;
+        Fault fault;
+        std::wstring text;
+    } cases[] = {
+        {"reversed, a height near the largest double", Stereo70, true,
+         "LOW 326000 587000 80\nHIGH 326000 587000 1.7e308\n", Fault::PointNotConverted,
+         L"in.coo, line 2: the point HIGH cannot be converted with this model."},
+        {"reversed, a height of 300 digits", Stereo70, true, "P 326000 587000 1e300\n", Fault::PointNotConverted,
+         L"in.coo, line 1: the point P cannot be converted with this model."},
+        {"forward, a height of 300 digits", Stereo70, false, "P 46 25 1e300\n", Fault::PointNotConverted,
+         L"in.coo, line 1: the point P cannot be converted with this model."},
+        {"the origin at the pole", pole, true, "P 326000 587000 80\n", Fault::ModelFormat,
+         L"m.mtr, line 8: 'lat0' must lie between -89 and 89"},
+        {"a shift of 1e308", tx, true, "P 326000 587000 80\n", Fault::ModelFormat,
+         L"m.mtr, line 15: 'tx' must lie between -10000 and 10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        machine.files = {{L"m.mtr", c.model}, {L"in.coo", c.points}};
+        EXPECT_EQ(machine.Run(ConvertRequest(c.reversed)), static_cast<int>(c.fault));
+        ASSERT_FALSE(machine.notices.empty());
+        EXPECT_EQ(machine.notices.back(), std::make_pair(static_cast<int>(c.fault), c.text));
+        EXPECT_FALSE(machine.files.contains(L"out.csv"));
+    }
+    Machine machine;
+    machine.files = {{L"m.mtr", Stereo70}, {L"e.coo", "POINT High\n500000 500000 1.7e308\n"}};
+    Request request{.kind = RequestKind::EntitiesToKmz, .modelFile = L"m.mtr", .input = L"e.coo", .output = L"e.kmz"};
+    EXPECT_EQ(machine.Run(request), static_cast<int>(Fault::PointNotConverted));
+    EXPECT_EQ(
+        machine.complaints,
+        std::vector<std::wstring>{L"ERROR (7): e.coo, line 1: the entity High cannot be converted with this model."});
+    EXPECT_FALSE(machine.files.contains(L"e.kmz"));
+}
+
+// However long or odd the field an error quotes, its text stays short enough for any notice or
+// box, and whole: a NUL or other control character is shown escaped.
+TEST(ErrorTextTest, QuotedFieldsAreCutAndShownEscaped)
+{
+    const std::string huge(3 << 20, 'N');
+    std::string keyword = Stereo70;
+    keyword.replace(keyword.find("k0 0.99975"), 10, "k0 0.99975\n" + std::string(2 << 20, 'k') + " 1");
+    std::string number = Stereo70;
+    number.replace(number.find("tx 2.3287"), 9, "tx 2.3287" + std::string(4 << 20, '7') + "x");
+    std::string nul = Stereo70;
+    nul.replace(nul.find("tx 2.3287"), 9, std::string("tx 2.3287\0\0", 11));
+    const std::wstring cut40 = std::wstring(40, L'N') + L"...";
+    struct Case {
+        const char* name;
+        std::string model;
+        std::string points;
+        std::wstring text;
+    } cases[] = {
+        {"a point's name of 3 MB", Stereo70, huge + " 95 25 0\n",
+         L"in.coo, line 1: the point " + cut40 + L" cannot be converted with this model."},
+        {"an unknown keyword of 2 MB", keyword, "P 46 25\n",
+         L"m.mtr, line 11: unknown keyword '" + std::wstring(40, L'k') + L"...'"},
+        {"a bad number of 4 MB", number, "P 46 25\n",
+         L"m.mtr, line 15: bad number '2.3287" + std::wstring(34, L'7') + L"...'"},
+        {"NULs in a model's number", nul, "P 46 25\n", L"m.mtr, line 15: bad number '2.3287\\0\\0'"},
+        {"a NUL in a coordinate", Stereo70,
+         std::string("P 46 2\0"
+                     "5\n",
+                     10),
+         L"in.coo, line 1: '2\\05' is not a number"},
+        {"an escape in a name", Stereo70, "A\x1B[2J 46 25\n",
+         L"in.coo, line 1: the name 'A\\x1B[2J' holds a control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        machine.files = {{L"m.mtr", c.model}, {L"in.coo", c.points}};
+        EXPECT_NE(machine.Run(ConvertRequest()), 0);
+        ASSERT_EQ(machine.notices.size(), 1u);
+        EXPECT_EQ(machine.notices[0].second, c.text);
+        EXPECT_FALSE(machine.files.contains(L"out.csv"));
+    }
+    Machine machine;
+    machine.files = {{L"m.mtr", Stereo70}, {L"e.coo", "POINT " + huge + "\n1e9 1e9\n"}};
+    Request request{.kind = RequestKind::EntitiesToKmz, .modelFile = L"m.mtr", .input = L"e.coo", .output = L"e.kmz"};
+    EXPECT_EQ(machine.Run(request), static_cast<int>(Fault::PointNotConverted));
+    EXPECT_EQ(machine.complaints, std::vector<std::wstring>{L"ERROR (7): e.coo, line 1: the entity " + cut40 +
+                                                            L" cannot be converted with this model."});
+}
+
+// Names that a spreadsheet may take for formulas reach the CSV byte for byte: the CSV's other
+// readers want them as written.
+TEST(ConvertFileTest, NamesThatLookLikeFormulasAreKeptAsTheyAre)
+{
+    Machine machine;
+    machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", "=1+2 46 25\n+A 46 25\n-5 46 25\n@SUM(A1) 46 25\n"}};
+    ASSERT_EQ(machine.Run(ConvertRequest()), 0);
+    std::vector<std::string> lines = Lines(machine.files[L"out.csv"]);
+    ASSERT_EQ(lines.size(), 5u);
+    const char* names[] = {"=1+2,", "+A,", "-5,", "@SUM(A1),"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_TRUE(lines[i + 1].starts_with(names[i])) << lines[i + 1];
 }
 
 }  // namespace

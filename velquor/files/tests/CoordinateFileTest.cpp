@@ -39,8 +39,16 @@ TEST(CoordinateFile, ReadsEveryPointOfAValidFile)
          "P 46.123456789 25.987654321 1234.5678\n",
          {{"P", {46.123456789, 25.987654321, 1234.5678}, true, 1}}},
         {"names are bytes: digits, UTF-8, others",
-         "101 1 2\nPloie\xC8\x99ti 3 4\n\xFF\x01x 5 6\n",
-         {{"101", {1, 2, 0}, false, 1}, {"Ploie\xC8\x99ti", {3, 4, 0}, false, 2}, {"\xFF\x01x", {5, 6, 0}, false, 3}}},
+         "101 1 2\nPloie\xC8\x99ti 3 4\n\xFF\x80x 5 6\n",
+         {{"101", {1, 2, 0}, false, 1}, {"Ploie\xC8\x99ti", {3, 4, 0}, false, 2}, {"\xFF\x80x", {5, 6, 0}, false, 3}}},
+        // Kept as they are: a spreadsheet may read them as formulas, but a survey's names may
+        // well begin so, and every other reader of the CSV wants them as written.
+        {"names that look like formulas",
+         "=1+2 1 2\n+A 3 4\n-5 5 6\n@SUM(A1) 7 8\n",
+         {{"=1+2", {1, 2, 0}, false, 1},
+          {"+A", {3, 4, 0}, false, 2},
+          {"-5", {5, 6, 0}, false, 3},
+          {"@SUM(A1)", {7, 8, 0}, false, 4}}},
         {"a name with a # inside", "P#1 1 2\n", {{"P#1", {1, 2, 0}, false, 1}}},
     };
     for (const ValidCase& c : cases) {
@@ -88,7 +96,13 @@ TEST(CoordinateFile, ReportsTheFirstFaultyLine)
         {"a comma and a semicolon", "P,1;;2\n", 1, "field 3 is empty"},
         {"a separator at the end", "P 1 2,\n", 1, "field 4 is empty"},
         {"a separator at the start", " ;P 1 2\n", 1, "field 1 is empty"},
-        {"a lone carriage return inside", "P 1\r2 3\n", 1, "'1\r2' is not a number"},
+        {"a lone carriage return inside", "P 1\r2 3\n", 1, "'1\\x0D2' is not a number"},
+        {"a NUL in a number, shown escaped", "P 1 2\0"s + "3\n", 1, "'2\\03' is not a number"},
+        {"an escape in a name", "A 1 2\nB\x1B[2J 1 2\n", 2, "the name 'B\\x1B[2J' holds a control character"},
+        {"a NUL in a name", "P\0Q 1 2\n"s, 1, "the name 'P\\0Q' holds a control character"},
+        {"a DEL in a name", "P\x7F 1 2\n", 1, "the name 'P\\x7F' holds a control character"},
+        {"a long name with a control character", x50 + "\x01 1 2\n", 1,
+         "the name '" + x40 + "...' holds a control character"},
         {"a long field is shortened", "P 1 " + x50 + "\n", 1, "'" + x40 + "...' is not a number"},
         {"shortened between UTF-8 characters", "P 1 " + x39 + "\xC8\x99tail\n", 1, "'" + x39 + "...' is not a number"},
     };

@@ -57,6 +57,15 @@ TEST(EntitiesFile, ReadsPointsLinesAndPolygons)
     EXPECT_EQ(last.vertices, (std::vector<Vertex>{{-1, -2, 0}}));
 }
 
+// A tab is the one control character a name may hold: the KML keeps it as a reference.
+TEST(EntitiesFile, KeepsATabInsideAName)
+{
+    auto result = ParseEntities("POINT Piata\tUnirii\n1 2\n");
+    const auto* entities = std::get_if<std::vector<Entity>>(&result);
+    ASSERT_NE(entities, nullptr) << std::get<FileError>(result).problem;
+    EXPECT_EQ((*entities)[0].name, "Piata\tUnirii");
+}
+
 TEST(EntitiesFile, KeepsAPolygonClosedInTheFileAsItIs)
 {
     auto result = ParseEntities("POLYGON p\n0 0\n1 0\n1 1\n0 0\n");
@@ -94,6 +103,9 @@ TEST(EntitiesFile, ReportsTheFirstFaultyLine)
         {"an unknown keyword", "POINT p\n1 2\nPUNCT q\n", 3, "'PUNCT' is not POINT, LINE or POLYGON"},
         {"a keyword glued to its name", "POINTp\n1 2\n", 1, "'POINTp' is not POINT, LINE or POLYGON"},
         {"a fault before a short entity ends", "LINE l\n1 2\nx\n", 3, "'x' is not POINT, LINE or POLYGON"},
+        {"an escape in a name", "POINT p\n1 2\nLINE Red \x1B[31m road\n1 2\n3 4\n", 3,
+         "the name 'Red \\x1B[31m road' holds a control character"},
+        {"a NUL in a name", std::string("POINT p\0q\n1 2\n", 14), 1, "the name 'p\\0q' holds a control character"},
     };
     for (const ErrorCase& c : cases) {
         auto result = ParseEntities(c.text);

@@ -144,5 +144,56 @@ TEST(SampleModel, PointsThatCannotBeConvertedGiveNothing)
         EXPECT_FALSE(Reverse(model, point)) << point[0] << " " << point[1];
 }
 
+// Heights beyond 10,000 km and longitudes beyond 360 degrees are no survey's: once they came
+// out as "nan", or as numbers of 300 digits.
+TEST(SampleModel, PointsBeyondTheSystemsRangesGiveNothing)
+{
+    const Model model = Sample(Stereo70ModelText, 1);
+    for (const Point3& point :
+         {Point3{326000, 587000, 1.7e308}, Point3{326000, 587000, 1e300}, Point3{326000, 587000, -1.0001e7}})
+        EXPECT_FALSE(Reverse(model, point)) << point[2];
+    EXPECT_FALSE(Forward(model, {46, 25, 1e300}));
+    const Model geographic = Sample(SampleModelsText, 3);
+    for (const Point3& point : {Point3{45, 1e20, 0}, Point3{45, -360.5, 0}})
+        EXPECT_FALSE(Reverse(geographic, point)) << point[1];
+    // What a survey may mean still converts: the deepest sea, a satellite, a longitude counted
+    // from 0 to 360.
+    for (const Point3& point : {Point3{45, 25, -11000}, Point3{45, 25, 9.9e6}, Point3{45, 359.5, 0}})
+        EXPECT_TRUE(Reverse(geographic, point)) << point[1] << " " << point[2];
+}
+
+// The sample model with one of its lines replaced.
+std::string WithLine(const std::string& from, const std::string& to)
+{
+    std::string text(Stereo70ModelText);
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+// At the ends of the ranges a model may hold, a point near the origin goes there and back.
+TEST(Models, AtTheLimitsOfTheirParametersGoThereAndBack)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        double lat;  // of the point, half a degree from the origin
+    } cases[] = {
+        {"lat0 46", "lat0 89", 88.5},       {"lat0 46", "lat0 -89", -88.5},      {"k0 0.99975", "k0 0.9", 45.5},
+        {"k0 0.99975", "k0 1.1", 45.5},     {"tx 2.3287", "tx 10000", 45.5},     {"rx 0.3092483", "rx -1000", 45.5},
+        {"ds 5.68906266", "ds 1000", 45.5}, {"ds 5.68906266", "ds -1000", 45.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const Model model = Sample(WithLine(c.from, c.to), 1);
+        const Point3 point = {c.lat, 25.3, 120.0};
+        const std::optional<Point3> grid = Forward(model, point);
+        ASSERT_TRUE(grid);
+        const std::optional<Point3> back = Reverse(model, *grid);
+        ASSERT_TRUE(back);
+        EXPECT_LT(Separation(*back, point), 1e-3);
+    }
+}
+
 }  // namespace
 }  // namespace velquor

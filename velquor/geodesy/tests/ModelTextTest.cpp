@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,22 @@ const std::vector<std::string> Base = {
     "ds 5.68906266",                             // 21
 };
 
-// The base text with its line `line` replaced (by nothing, when `replacement` is null).
-std::string Edited(int line, const char* replacement)
+// The base text with its line `line` replaced (by nothing, when there is no `replacement`).
+std::string Edited(int line, const std::optional<std::string>& replacement)
 {
     std::string text;
     for (int k = 1; k <= static_cast<int>(Base.size()); ++k) {
         if (k != line)
             text += Base[k - 1] + "\n";
         else if (replacement)
-            text += std::string(replacement) + "\n";
+            text += *replacement + "\n";
     }
     return text;
+}
+
+std::string Edited(int line, const char* replacement)
+{
+    return Edited(line, replacement ? std::optional<std::string>(replacement) : std::nullopt);
 }
 
 Model Parsed(std::string_view text)
@@ -157,19 +163,19 @@ TEST(ModelText, ReportsEachProblemWithItsLine)
 {
     struct Case {
         int editLine;
-        const char* replacement;  // null: the line is left out
+        std::optional<std::string> replacement;  // none: the line is left out
         int line;
-        const char* problem;
+        std::string problem;
     };
     const Case cases[] = {
         {6, "ellipsoid Hayford", 6, "unknown ellipsoid 'Hayford'"},
         {3, "ellipsoid grs80", 3, "unknown ellipsoid 'grs80'"},
         {3, "ellipsoid", 3, "'ellipsoid' needs a name"},
-        {10, nullptr, 5, "the second system has no 'k0'"},
-        {13, nullptr, 5, "the second system has no 'order'"},
-        {3, nullptr, 2, "the first system has no 'ellipsoid'"},
+        {10, std::nullopt, 5, "the second system has no 'k0'"},
+        {13, std::nullopt, 5, "the second system has no 'order'"},
+        {3, std::nullopt, 2, "the first system has no 'ellipsoid'"},
         {7, "coordinates geographic", 8, "'lat0' is only for projected coordinates"},
-        {20, nullptr, 14, "the helmert block has no 'rz'"},
+        {20, std::nullopt, 14, "the helmert block has no 'rz'"},
         {10, "k0 0,99975", 10, "bad number '0,99975'"},
         {15, "tx 2.3287m", 15, "bad number '2.3287m'"},
         {16, "ty inf", 16, "bad number 'inf'"},
@@ -179,9 +185,22 @@ TEST(ModelText, ReportsEachProblemWithItsLine)
         {10, "scale 0.99975", 10, "unknown keyword 'scale'"},
         {10, "K0 0.99975", 10, "unknown keyword 'K0'"},
         {11, "k0 1", 11, "'k0' given twice"},
-        {10, "k0 0", 10, "'k0' must be positive"},
-        {8, "lat0 90", 8, "'lat0' must lie between -90 and 90"},
+        {10, "k0 0", 10, "'k0' must lie between 0.9 and 1.1"},
+        {10, "k0 1.2", 10, "'k0' must lie between 0.9 and 1.1"},
+        {8, "lat0 90", 8, "'lat0' must lie between -89 and 89"},
+        // Once every point came out as "nan" reversed.
+        {8, "lat0 89.9999999", 8, "'lat0' must lie between -89 and 89"},
+        {8, "lat0 -89.5", 8, "'lat0' must lie between -89 and 89"},
         {9, "lon0 -181", 9, "'lon0' must lie between -180 and 180"},
+        {11, "fe 1e300", 11, "'fe' must lie between -100000000 and 100000000"},
+        {12, "fn -1e9", 12, "'fn' must lie between -100000000 and 100000000"},
+        {15, "tx 1e308", 15, "'tx' must lie between -10000 and 10000"},
+        {17, "tz -10000.5", 17, "'tz' must lie between -10000 and 10000"},
+        {18, "rx 1e300", 18, "'rx' must lie between -1000 and 1000"},
+        {20, "rz -1001", 20, "'rz' must lie between -1000 and 1000"},
+        // Every point came out the same.
+        {21, "ds -1000000", 21, "'ds' must lie between -1000 and 1000"},
+        {21, "ds 1e308", 21, "'ds' must lie between -1000 and 1000"},
         {13, "order N N", 13, "'order' must be 'N E' or 'E N'"},
         {13, "order NE", 13, "'order' must be 'N E' or 'E N'"},
         {7, "coordinates utm", 7, "unknown coordinates 'utm' (geographic or oblique-stereographic)"},
@@ -201,11 +220,18 @@ TEST(ModelText, ReportsEachProblemWithItsLine)
         {1, "model", 1, "'model' needs a name"},
         {1, "projection Test", 1, "unknown keyword 'projection'"},
         {1, "first A", 1, "'first' before the first 'model' line"},
+        // A quoted field is cut and its control characters shown, so that the text stays short
+        // and no NUL ends it early.
+        {10, "scale" + std::string(2 << 20, 'x'), 10, "unknown keyword 'scale" + std::string(35, 'x') + "...'"},
+        {15, std::string("tx 2.3287\0\0\0", 12), 15, "bad number '2.3287\\0\\0\\0'"},
+        {1, std::string("\xFF\xFEm\0o\0d\0e\0l\0", 12), 1, "unknown keyword '\xFF\xFEm\\0o\\0d\\0e\\0l\\0'"},
+        {6, "ellipsoid \x1B[31mRed", 6, "unknown ellipsoid '\\x1B[31mRed'"},
     };
     for (const Case& c : cases) {
         const auto parsed = ParseModels(Edited(c.editLine, c.replacement));
         ASSERT_TRUE(std::holds_alternative<ModelError>(parsed)) << c.problem;
         const ModelError& error = std::get<ModelError>(parsed);
+        EXPECT_LT(error.problem.size(), 200u);
         EXPECT_EQ(error.line, c.line) << c.problem;
         EXPECT_EQ(error.problem, c.problem);
     }
