@@ -12,7 +12,8 @@ here=$(dirname "$0")
 source="$1" output="$2" stage="$3" later="$4"
 shift 4
 . "$here/bytes.sh"
-time=$(($("$here/source-date-epoch.sh" "$source") + later))
+source_time=$("$here/source-date-epoch.sh" "$source")
+time=$((source_time + later))
 
 fail() {
     echo "msi.sh: $1" >&2
@@ -44,8 +45,9 @@ set_codes() { # PACKAGE_CODE PRODUCT_CODE
     msibuild "$output" -q "UPDATE \`Property\` SET \`Value\` = '{$2}' WHERE \`Property\` = 'ProductCode'"
 }
 
-# The cabinet holds each file's time, in the builder's time zone.
-find "$stage" -exec touch -h -d "@$time" {} +
+# The cabinet holds each file's time, in the builder's time zone: the source's, the same for
+# every package of the staged files.
+find "$stage" -exec touch -h -d "@$source_time" {} +
 placeholder=00000000-0000-5000-8000-000000000000
 rm -f "$output"
 before=$(date +%s)
