@@ -2,10 +2,14 @@
 # Builds the 32-bit release twice, unsigned, from this source and from a copy of it in another
 # folder, one build after the other, in other time zones and with other umasks, and checks
 # that the programs, the ZIP, the installer and their checksums are the same bytes, and that
-# the packages carry the source's time (package/source-date-epoch.sh), not the clock's.
-# Usage: check-reproducible.sh SOURCE WORK
+# the packages carry the source's time (package/source-date-epoch.sh), not the clock's. Then
+# it checks a signed release against the second build as docs/packages-and-installer.md says:
+# the first build's programs and installer signed with the throw-away certificate in
+# CERTIFICATES (tests/signing/make-certificate.sh), a program with its signature removed is the
+# unsigned one, and the installer's signed data is that of the unsigned one.
+# Usage: check-reproducible.sh SOURCE WORK CERTIFICATES
 set -u
-source="$1" work="$2"
+source="$1" work="$2" certificates="$3"
 failures=0
 bad() {
     echo "FAILED: $1"
@@ -48,4 +52,25 @@ made=$(TZ=UTC msiinfo suminfo "$first/dist/$package.msi" | sed -n 's/^Created: /
 expected=$(TZ=UTC LC_ALL=C date -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S %Y')
 [ "$made" = "$expected" ] && echo "ok: the installer was made at $made" ||
     bad "the installer says it was made at $made, not at the source's time $expected"
+
+mkdir -p "$work/signed"
+for file in package/msi/stage/bin/win32/VodAva_Velquor.exe "dist/$package.msi"; do
+    cp "$first/$file" "$work/signed/"
+done
+signed_program="$work/signed/VodAva_Velquor.exe" signed_msi="$work/signed/$package.msi"
+if VODAVA_SIGN_PFX="$certificates/leaf.pfx" VODAVA_SIGN_PASSWORD_FILE="$certificates/password" \
+    "$source/package/sign.sh" "$signed_program" "$signed_msi" >"$work/signed/sign.log" 2>&1; then
+    osslsigncode remove-signature -in "$signed_program" -out "$work/signed/unsigned.exe" >/dev/null 2>&1
+    cmp -s "$work/signed/unsigned.exe" "$second/package/msi/stage/bin/win32/VodAva_Velquor.exe" &&
+        echo "ok: the signed program, its signature removed, is the second build's" ||
+        bad "the signed program, its signature removed, is not the second build's"
+    data() { osslsigncode extract-data -h sha256 -add-msi-dse -in "$1" -out "$2" >/dev/null 2>&1; }
+    data "$signed_msi" "$work/signed/signed.data" && data "$second/dist/$package.msi" "$work/signed/rebuilt.data" &&
+        cmp -s "$work/signed/signed.data" "$work/signed/rebuilt.data" &&
+        echo "ok: the signed installer's signed data is the second build's installer's" ||
+        bad "the signed installer's signed data is not the second build's installer's"
+else
+    cat "$work/signed/sign.log"
+    bad "the first build's files could not be signed"
+fi
 [ $failures -eq 0 ] || { echo "$failures checks failed"; exit 1; }
