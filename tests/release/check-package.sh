@@ -6,11 +6,7 @@
 # Usage: check-package.sh WORK ZIP MSI
 set -u
 work="$1" zip="$2" msi="$3"
-failures=0
-bad() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../checks.sh"
 # GitHub's anchor of a heading: lower case, no punctuation, a hyphen for each blank.
 anchors() { sed -n 's/^#\{1,6\} \(.*\)$/\1/p' "$1" | tr A-Z a-z | sed 's/[^a-z0-9 _-]//g; s/ /-/g'; }
 # The name of a ZIP's first entry: its local header holds the name's length at 26, the name at 30.
@@ -52,4 +48,4 @@ esac
 msiextract -C "$work/msi" "$msi" >/dev/null || bad "$msi does not unpack"
 check_links "$work/zip"
 check_links "$work/msi"
-[ $failures -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+checks_end

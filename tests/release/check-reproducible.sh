@@ -10,11 +10,7 @@
 # Usage: check-reproducible.sh SOURCE WORK CERTIFICATES
 set -u
 source="$1" work="$2" certificates="$3"
-failures=0
-bad() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../checks.sh"
 
 SOURCE_DATE_EPOCH=$("$source/package/source-date-epoch.sh" "$source") || exit 1
 export SOURCE_DATE_EPOCH
@@ -41,17 +37,12 @@ first="$work/first" second="$work/a folder elsewhere/second build"
 package=$(cd "$first/dist" && ls VodAva_Velquor-*-win32.zip | sed 's/\.zip$//')
 for file in package/msi/stage/bin/win32/VodAva_Velquor.exe package/msi/stage/bin/win32/Velquor.exe \
     "dist/$package.zip" "dist/$package.msi" dist/SHA256SUMS; do
-    if cmp -s "$first/$file" "$second/$file"; then
-        echo "ok: $file is the same in both builds"
-    else
-        bad "$file differs between the builds: $(cmp -l "$first/$file" "$second/$file" 2>&1 | wc -l) bytes, the first at $(cmp "$first/$file" "$second/$file" 2>&1)"
-    fi
+    check "$file is the same in both builds" cmp "$first/$file" "$second/$file"
 done
 # The installer's summary says when it was made: the source's time, to the second.
 made=$(TZ=UTC msiinfo suminfo "$first/dist/$package.msi" | sed -n 's/^Created: //p')
 expected=$(TZ=UTC LC_ALL=C date -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S %Y')
-[ "$made" = "$expected" ] && echo "ok: the installer was made at $made" ||
-    bad "the installer says it was made at $made, not at the source's time $expected"
+check "the installer says it was made at the source's time ($expected): $made" [ "$made" = "$expected" ]
 
 mkdir -p "$work/signed"
 for file in package/msi/stage/bin/win32/VodAva_Velquor.exe "dist/$package.msi"; do
@@ -61,16 +52,15 @@ signed_program="$work/signed/VodAva_Velquor.exe" signed_msi="$work/signed/$packa
 if VODAVA_SIGN_PFX="$certificates/leaf.pfx" VODAVA_SIGN_PASSWORD_FILE="$certificates/password" \
     "$source/package/sign.sh" "$signed_program" "$signed_msi" >"$work/signed/sign.log" 2>&1; then
     osslsigncode remove-signature -in "$signed_program" -out "$work/signed/unsigned.exe" >/dev/null 2>&1
-    cmp -s "$work/signed/unsigned.exe" "$second/package/msi/stage/bin/win32/VodAva_Velquor.exe" &&
-        echo "ok: the signed program, its signature removed, is the second build's" ||
-        bad "the signed program, its signature removed, is not the second build's"
+    check "the signed program, its signature removed, is the second build's" \
+        cmp "$work/signed/unsigned.exe" "$second/package/msi/stage/bin/win32/VodAva_Velquor.exe"
     data() { osslsigncode extract-data -h sha256 -add-msi-dse -in "$1" -out "$2" >/dev/null 2>&1; }
-    data "$signed_msi" "$work/signed/signed.data" && data "$second/dist/$package.msi" "$work/signed/rebuilt.data" &&
-        cmp -s "$work/signed/signed.data" "$work/signed/rebuilt.data" &&
-        echo "ok: the signed installer's signed data is the second build's installer's" ||
-        bad "the signed installer's signed data is not the second build's installer's"
+    data "$signed_msi" "$work/signed/signed.data"
+    data "$second/dist/$package.msi" "$work/signed/rebuilt.data"
+    check "the signed installer's signed data is the second build's installer's" \
+        cmp "$work/signed/signed.data" "$work/signed/rebuilt.data"
 else
     cat "$work/signed/sign.log"
     bad "the first build's files could not be signed"
 fi
-[ $failures -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+checks_end

@@ -16,23 +16,8 @@ package_scripts="$(cd "$(dirname "$0")/../../package" && pwd)"
 sign="$package_scripts/sign.sh"
 ca="$certificates/ca.pem"
 password=$(cat "$certificates/password")
-failures=0
+. "$(dirname "$0")/../checks.sh"
 
-ok() { echo "ok: $1"; }
-bad() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
-check() { # DESCRIPTION COMMAND...: passes when the command succeeds
-    description="$1"
-    shift
-    if "$@"; then ok "$description"; else bad "$description"; fi
-}
-refused() { # DESCRIPTION COMMAND...: passes when the command fails
-    description="$1"
-    shift
-    if "$@"; then bad "$description"; else ok "$description"; fi
-}
 verifies() { # FILE CA: osslsigncode's report goes to FILE.verify-CA
     report="$1.verify-$(basename "$2" .pem)"
     osslsigncode verify -CAfile "$2" -in "$1" >"$report" 2>&1 && grep -q "Signature verification: ok" "$report"
@@ -154,4 +139,4 @@ check "sign.sh --report then says the packages are unsigned, in one line" sh -c 
     '[ "$(env -u VODAVA_SIGN_PFX "$1" --report | wc -l)" -eq 1 ] && env -u VODAVA_SIGN_PFX "$1" --report | grep -q unsigned' sh "$sign"
 
 echo "osslsigncode verify against the CA: $work/*.verify-ca"
-[ $failures -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+checks_end
