@@ -11,5 +11,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # What the program does not use of the static runtime stays out, and a release is stripped.
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--gc-sections")
+# No link time in the programs' header, so that two builds of one commit are the same bytes.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Signs the release's programs and installer in place with Authenticode (SHA-256), when a
-# certificate is configured by these settings of the environment:
+# certificate is configured by these settings of the environment (an installer's signature
+# covers its streams' names and times too, MsiDigitalSignatureEx, which Windows checks):
 #   VODAVA_SIGN_PFX            the PKCS#12 file with the certificate and its private key;
 #   VODAVA_SIGN_PASSWORD_FILE  the file holding its password, which osslsigncode reads itself,
 #                              so that the password is on no command line and never printed;
@@ -39,7 +40,11 @@ trap 'rm -f "$log"' EXIT
 for file in "$@"; do
     signed="$file.signed"
     rm -f "$signed"
-    if ! osslsigncode sign -pkcs12 "$VODAVA_SIGN_PFX" -readpass "$VODAVA_SIGN_PASSWORD_FILE" -h sha256 \
+    case "$file" in
+    *.msi) metadata=-add-msi-dse ;;
+    *) metadata= ;;
+    esac
+    if ! osslsigncode sign -pkcs12 "$VODAVA_SIGN_PFX" -readpass "$VODAVA_SIGN_PASSWORD_FILE" -h sha256 $metadata \
         -n VodAva_Velquor ${VODAVA_SIGN_TIMESTAMP_URL:+-ts "$VODAVA_SIGN_TIMESTAMP_URL"} \
         -in "$file" -out "$signed" >"$log" 2>&1; then
         cat "$log" >&2

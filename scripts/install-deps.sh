@@ -45,9 +45,15 @@ for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    source scripts/step.sh
+    # sudo asks for a password, if at all, on the terminal before apt's output goes to the log.
+    [ ${#sudo[@]} -eq 0 ] || sudo -v
+    apt_install() {
+        echo "Installing: ${missing[*]}"
+        "${sudo[@]}" apt-get update -qq &&
+            DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    }
+    step "Installing ${#missing[@]} packages" apt_install
 fi
 
 [ "$purpose" = test ] || exit 0

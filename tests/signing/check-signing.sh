@@ -2,7 +2,8 @@
 # Checks the 32-bit stage's signed release and the signing itself (package/sign.sh):
 # - the packaged program and converter (as the ZIP holds them and as the installer was built
 #   from them) and the installer verify against the throw-away CA, not against another CA,
-#   and a copy of each with one byte changed fails;
+#   and a copy of each with one byte changed fails; the installer's signature covers its
+#   streams' metadata too (MsiDigitalSignatureEx): a copy with one stream's time changed fails;
 # - SHA256SUMS (package/checksums.sh) passes `sha256sum -c`, and fails once a package changed;
 # - sign.sh hands osslsigncode the password file, never the password, and prints neither it
 #   nor the certificate; the time-stamp URL goes to osslsigncode only when set; a signing that
@@ -15,23 +16,8 @@ package_scripts="$(cd "$(dirname "$0")/../../package" && pwd)"
 sign="$package_scripts/sign.sh"
 ca="$certificates/ca.pem"
 password=$(cat "$certificates/password")
-failures=0
+. "$(dirname "$0")/../checks.sh"
 
-ok() { echo "ok: $1"; }
-bad() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
-check() { # DESCRIPTION COMMAND...: passes when the command succeeds
-    description="$1"
-    shift
-    if "$@"; then ok "$description"; else bad "$description"; fi
-}
-refused() { # DESCRIPTION COMMAND...: passes when the command fails
-    description="$1"
-    shift
-    if "$@"; then bad "$description"; else ok "$description"; fi
-}
 verifies() { # FILE CA: osslsigncode's report goes to FILE.verify-CA
     report="$1.verify-$(basename "$2" .pem)"
     osslsigncode verify -CAfile "$2" -in "$1" >"$report" 2>&1 && grep -q "Signature verification: ok" "$report"
@@ -69,6 +55,22 @@ for file in "$program" "$converter" "$stage/bin/win32/VodAva_Velquor.exe" "$stag
     refused "the copy of $file with one byte changed does not verify" verifies "$copy.changed" "$ca"
     check "as its digest no longer matches" contains "$copy.changed.verify-ca" MISMATCH
 done
+
+echo "== The installer's metadata (MsiDigitalSignatureEx)"
+# The compound file's directory: the root entry first, in the sector named at 48, of the size
+# 2^(the value at 30); each entry 128 bytes, its modification time at 108.
+second_entry() {
+    shift=$(od -An -tu2 -j 30 -N 2 "$1" | tr -d ' ')
+    sector=$(od -An -tu4 -j 48 -N 4 "$1" | tr -d ' ')
+    echo $((((sector + 1) << shift) + 128))
+}
+# The installer, the last file verified above.
+signed_msi="$work/$i-$(basename "$msi")"
+check "the installer's signature holds MsiDigitalSignatureEx" contains "$signed_msi.verify-ca" "Current MsiDigitalSignatureEx"
+refused "osslsigncode does not miss it" contains "$signed_msi.verify-ca" "MsiDigitalSignatureEx stream doesn't exist"
+cp "$signed_msi" "$work/metadata.msi"
+printf '#' | dd of="$work/metadata.msi" bs=1 seek=$(($(second_entry "$signed_msi") + 108)) conv=notrunc status=none
+refused "a copy of the installer with one stream's time changed does not verify" verifies "$work/metadata.msi" "$ca"
 
 echo "== SHA256SUMS"
 cp "$zip" "$msi" "$work/dist/"
@@ -137,4 +139,4 @@ check "sign.sh --report then says the packages are unsigned, in one line" sh -c 
     '[ "$(env -u VODAVA_SIGN_PFX "$1" --report | wc -l)" -eq 1 ] && env -u VODAVA_SIGN_PFX "$1" --report | grep -q unsigned' sh "$sign"
 
 echo "osslsigncode verify against the CA: $work/*.verify-ca"
-[ $failures -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+checks_end
