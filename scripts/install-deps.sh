@@ -19,9 +19,21 @@ run_packages=(
 )
 screenshot_packages=(x11-utils)
 test_packages=(
-    g++ clang clang-format libclang-rt-14-dev zlib1g-dev libexpat1-dev
+    g++ clang clang-format zlib1g-dev libexpat1-dev
     g++-mingw-w64-i686-posix wine32:i386 msitools wixl osslsigncode openssl locales
 )
+
+# The sanitizers' runtime comes in a package named after clang's major version, which each
+# Debian release has its own of: the one of the clang installed, else of the clang apt offers.
+clang_major() {
+    local depends
+    if dpkg-query -W -f='${Status}' clang 2>/dev/null | grep -q "install ok installed"; then
+        depends=$(dpkg-query -W -f='${Depends}' clang)
+    else
+        depends=$(apt-cache depends clang 2>/dev/null)
+    fi
+    grep -o 'clang-[0-9]*' <<<"$depends" | head -n 1 | cut -d- -f2 || true
+}
 case "$purpose" in
 run) packages=("${run_packages[@]}") ;;
 screenshot) packages=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
@@ -34,6 +46,13 @@ esac
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+if [ "$purpose" = test ]; then
+    major=$(clang_major)
+    [ -n "$major" ] || { "${sudo[@]}" apt-get update -qq && major=$(clang_major); }
+    [ -n "$major" ] || { echo "This Debian offers no clang package." >&2; exit 1; }
+    packages+=("libclang-rt-$major-dev")
+fi
 
 # wine32 is the i386 half of Wine: the architecture comes first, and with it a new package list.
 if [ "$purpose" = test ] && ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -52,7 +52,8 @@ HFONT MakeFont(int height, int weight, bool underlined)
 }  // namespace
 
 struct TForm1::ControlDesc {
-    HWND TForm1::*member;
+    using Handle = HWND TForm1::*;
+    Handle member;
     int id;
     Kind kind;
     int left, top, width, height;

@@ -47,14 +47,11 @@ inline std::wstring Quoted(const std::vector<std::wstring>& arguments)
     return text;
 }
 
-// A table's case prints as its name in the test output.
+// A table's case, one with a name, prints as its name in the test output.
 template <class Case>
-requires requires(const Case& c)
-{
-    {
-        c.name
-        } -> std::convertible_to<const char*>;
-}
+concept NamedCase = std::convertible_to<decltype(Case::name), const char*>;
+
+template <NamedCase Case>
 std::ostream& operator<<(std::ostream& out, const Case& c)
 {
     return out << c.name;

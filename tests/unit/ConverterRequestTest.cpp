@@ -64,10 +64,11 @@ TEST(BuildCommandLine, GivesTheExactParameterTextOfEachKind)
 
 TEST(FirstEmptyMember, TestsOnlyTheKindsOwnMembersInOrder)
 {
+    using Field = std::wstring JobFields::*;
     struct Case {
         RequestKind kind;
-        std::wstring JobFields::*cleared[2];
-        std::wstring JobFields::*expected;  // nullptr: nothing missing
+        Field cleared[2];
+        Field expected;  // nullptr: nothing missing
     };
     using F = JobFields;
     const Case cases[] = {

@@ -93,6 +93,16 @@ struct Reader {
     }
 };
 
+// Expat 2.9 counts lines in 64 bits and marks the older call deprecated.
+unsigned long long LineNumber(XML_Parser parser)
+{
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
+    return XML_GetCurrentLineNumber64(parser);
+#else
+    return XML_GetCurrentLineNumber(parser);
+#endif
+}
+
 Parsed Parse(const std::string& kml)
 {
     Reader reader;
@@ -103,7 +113,7 @@ Parsed Parse(const std::string& kml)
     reader.parsed.wellFormed = XML_Parse(parser, kml.data(), static_cast<int>(kml.size()), 1) == XML_STATUS_OK;
     if (!reader.parsed.wellFormed) {
         reader.parsed.error = XML_ErrorString(XML_GetErrorCode(parser));
-        reader.parsed.error += " at line " + std::to_string(XML_GetCurrentLineNumber(parser));
+        reader.parsed.error += " at line " + std::to_string(LineNumber(parser));
     }
     XML_ParserFree(parser);
     return reader.parsed;
