@@ -17,7 +17,7 @@
 // libraries load then, once, and the goals are read with and without that load.
 
 #include "driver/Process.h"
-#include "job/Environment.h"
+#include "platform/Environment.h"
 #include "ui/ControlIds.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "Process.h"
 
-#include "job/Environment.h"
+#include "platform/Environment.h"
 
 namespace {
 

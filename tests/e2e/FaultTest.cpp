@@ -7,7 +7,7 @@
 #include "ProgramTest.h"
 #include "ReferenceOutput.h"
 
-#include "job/Environment.h"
+#include "platform/Environment.h"
 
 #include <tlhelp32.h>
 

@@ -6,7 +6,7 @@
 #include "PickerTest.h"
 #include "ReferenceOutput.h"
 
-#include "job/Environment.h"
+#include "platform/Environment.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 // levels deep and the fake converter on PATH, and the program started in it.
 
 #include "AppDriver.h"
-#include "job/Environment.h"
+#include "platform/Environment.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>

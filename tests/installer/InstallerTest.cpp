@@ -6,7 +6,7 @@
 #include "Machine.h"
 
 #include "converter/ConverterLookup.h"
-#include "job/Environment.h"
+#include "platform/Environment.h"
 #include "tests/e2e/AppDriver.h"
 #include "tests/e2e/ReferenceOutput.h"
 #include "ui/ControlIds.h"

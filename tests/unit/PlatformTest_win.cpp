@@ -1,8 +1,8 @@
 #include "converter/ConverterLookup.h"
 #include "converter/Launch.h"
-#include "job/AnsiText.h"
-#include "job/Environment.h"
-#include "job/ExpandPath.h"
+#include "platform/AnsiText.h"
+#include "platform/Environment.h"
+#include "platform/ExpandPath.h"
 #include "job/Job.h"
 
 #include <gtest/gtest.h>
