@@ -3,7 +3,7 @@
 // The common ground of the end-to-end tests: a scratch folder with a working directory three
 // levels deep and the fake converter on PATH, and the program started in it.
 
-#include "AppDriver.h"
+#include "driver/AppDriver.h"
 #include "platform/Environment.h"
 #include "ui/ControlIds.h"
 

@@ -4,7 +4,7 @@
 // screen: starts it, finds its window and controls, reads them, types and clicks, answers
 // its boxes and closes it. Every wait is bounded; a failed test leaves no process behind.
 
-#include "FakeConverter.h"
+#include "tests/e2e/FakeConverter.h"
 
 #include "driver/Process.h"
 

@@ -1,4 +1,4 @@
-#include "AppDriver.h"
+#include "driver/AppDriver.h"
 
 #include "ui/ControlIds.h"
 #include "velquor/files/Utf8.h"
