@@ -43,7 +43,7 @@ rm -f "$stage/ready" "$stage/taken" "$stage/_Points/TestFile.csv"
 shot="$PWD/build/x86_64/demo/convert-done.png"
 mkdir -p "$(dirname "$shot")"
 log="$PWD/build/x86_64/demo/driver.log"
-"$wine" build/x86_64/tests/e2e/demo_driver.exe 'C:\Velquor\bin\x64\VodAva_Velquor.exe' \
+"$wine" build/x86_64/driver/demo_driver.exe 'C:\Velquor\bin\x64\VodAva_Velquor.exe' \
     'C:\Velquor\ready' 'C:\Velquor\taken' >"$log" 2>&1 &
 driver=$!
 for _ in $(seq 1 600); do

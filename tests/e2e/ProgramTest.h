@@ -3,6 +3,8 @@
 // The common ground of the end-to-end tests: a scratch folder with a working directory three
 // levels deep and the fake converter on PATH, and the program started in it.
 
+#include "TestFiles.h"
+
 #include "driver/AppDriver.h"
 #include "platform/Environment.h"
 #include "ui/ControlIds.h"
@@ -95,8 +97,11 @@ protected:
         Start(options);
     }
 
-    void Start(const App::Options& options)
+    // An empty program in `options` means the one under test.
+    void Start(App::Options options)
     {
+        if (options.program.empty())
+            options.program = ProgramUnderTest();
         app = std::make_unique<App>(options);
         if (app->Window())
             return;
