@@ -180,12 +180,10 @@ class FaultTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        std::wstring folder = scratch.Folder(L"velquor");
-        ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(), (folder + L"\\Velquor.exe").c_str(), FALSE));
-        std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
         WriteBytes(manyPoints, ManyItems(ManyPoints, false));
         WriteBytes(manyEntities, ManyItems(ManyEntities, true));
-        App::Options options = StartOptions(folder);
+        App::Options options = StartOptions(referenceConverterFolder);
         options.environment[L"TMP"] = options.environment[L"TEMP"] = temp;
         Start(options);
     }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <concepts>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -110,6 +111,17 @@ protected:
                                              : "ended with exit code " + std::to_string(app->WaitForExit());
         throw std::runtime_error("the main window did not appear (" + state + ")");
     }
+
+    // Lays out the reference converter in a folder of its own, the one to put first on PATH, and
+    // the sample data two folders above the working directory, where the program's defaults point.
+    void PlaceReferenceConverter()
+    {
+        referenceConverterFolder = scratch.Folder(L"velquor");
+        ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(),
+                              (referenceConverterFolder + L"\\Velquor.exe").c_str(), FALSE));
+        std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
+    }
+    std::wstring referenceConverterFolder;
 
     HWND Control(int id) const { return app->Control(id); }
     std::wstring Text(int id) const { return app->Text(Control(id)); }
