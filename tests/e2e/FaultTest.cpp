@@ -476,7 +476,7 @@ TEST_F(FaultTest, ADrawingThatCannotBeWrittenLeavesNoFile)
     std::wstring folder = SmallDisk + scratch.Path().substr(scratch.Path().rfind(L'\\') + 1);
     std::filesystem::create_directories(folder);
     app.reset();
-    App::Options options = StartOptions(scratch.Path() + L"\\velquor");
+    App::Options options = StartOptions(referenceConverterFolder);
     options.environment[L"TMP"] = options.environment[L"TEMP"] = folder;
     Start(options);
 
