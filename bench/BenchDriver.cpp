@@ -37,18 +37,6 @@ constexpr int StartsPerRound = 4;
 
 std::vector<std::wstring> CommandLines;  // each distinct one, to print at the end
 
-double Now()
-{
-    static const double frequency = [] {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        return static_cast<double>(value.QuadPart);
-    }();
-    LARGE_INTEGER value;
-    QueryPerformanceCounter(&value);
-    return static_cast<double>(value.QuadPart) / frequency;
-}
-
 struct Memory {
     double workingSet = 0;
     double privateBytes = 0;
@@ -59,7 +47,7 @@ struct Memory {
 class Started {
 public:
     Started(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder)
-        : begin_(Now()), process_({.program = program, .arguments = arguments, .currentDirectory = folder})
+        : begin_(Clock::now()), process_({.program = program, .arguments = arguments, .currentDirectory = folder})
     {
         std::wstring commandLine = L"\"" + program + L"\"" + arguments;
         if (std::find(CommandLines.begin(), CommandLines.end(), commandLine) == CommandLines.end())
@@ -70,7 +58,7 @@ public:
         window_ = WaitForWindow(
             process_, [](HWND window) { return IsWindowVisible(window) && !GetWindow(window, GW_OWNER); }, ShowLimit,
             std::chrono::milliseconds(1));
-        startUp_ = Now() - begin_;
+        startUp_ = SecondsSince(begin_);
     }
 
     ~Started()
@@ -78,8 +66,9 @@ public:
         if (!process_.Started())
             return;
         if (window_)
-            PostMessageW(window_, WM_CLOSE, 0, 0);
-        process_.WaitForExit(CloseLimit);
+            process_.Close(window_, CloseLimit);
+        else
+            process_.WaitForExit(CloseLimit);
         process_.End();
         // What Wine's desktop and the X server do after a process has ended must not fall on
         // the next start.
@@ -104,7 +93,7 @@ public:
     }
 
 private:
-    double begin_;
+    Clock::time_point begin_;
     ChildProcess process_;
     HWND window_ = nullptr;
     double startUp_ = 0;
@@ -117,12 +106,12 @@ double SendNotices(HWND window, int count, bool changing)
 {
     static const wchar_t keyword[] = L"PROG_BAR_POS";
     COPYDATASTRUCT data{0, sizeof keyword, const_cast<wchar_t*>(keyword)};
-    double begin = Now();
+    Clock::time_point begin = Clock::now();
     for (int i = 1; i <= count; ++i) {
         data.dwData = static_cast<ULONG_PTR>(changing ? i % 101 : 100LL * i / count);
         SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     }
-    return (Now() - begin) / count;
+    return SecondsSince(begin) / count;
 }
 
 // One child window as another process sees it: enough to tell two windows' children apart.

@@ -16,14 +16,15 @@
 // and GetGuiResources fails.) Each picker's first opening is sampled too: the open dialog's
 // libraries load then, once, and the goals are read with and without that load.
 
+#include "converter/ConverterNotice.h"
 #include "driver/Process.h"
-#include "job/Environment.h"
+#include "platform/AnsiText.h"
+#include "platform/Environment.h"
 #include "ui/ControlIds.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
-#include <dlgs.h>
 #include <winternl.h>
 
 #include <chrono>
@@ -31,7 +32,6 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,11 +50,6 @@ constexpr auto Limit = std::chrono::seconds(30);
 constexpr auto Poll = std::chrono::milliseconds(1);
 constexpr auto CloseLimit = std::chrono::seconds(10);
 constexpr double GoalKiB = 256;
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    return WaitUntil(condition, Limit, Poll);
-}
 
 [[noreturn]] void Stop(const char* what)
 {
@@ -80,31 +75,17 @@ int WindowsOf(DWORD processId)
     return count;
 }
 
-// The first visible dialog of the process that `accept` takes, or none.
-HWND DialogOf(DWORD processId, const std::function<bool(HWND)>& accept)
-{
-    for (HWND window : DialogsOf(processId))
-        if (accept(window))
-            return window;
-    return nullptr;
-}
-
 // Waits for the process's message box, checks its text begins as given, and presses OK.
-void CloseBox(DWORD processId, const wchar_t* beginning)
+void CloseBox(DWORD processId, const std::wstring& beginning)
 {
-    HWND box = nullptr;
-    if (!WaitFor([&] {
-            box = DialogOf(processId, [](HWND dialog) { return GetDlgItem(dialog, 0xFFFF) != nullptr; });
-            return box != nullptr;
-        }))
+    MessageBoxSeen box = WaitForMessageBoxOf(processId, Limit, Poll);
+    if (!box.window)
         Stop("no message box came");
-    std::wstring text = WindowText(GetDlgItem(box, 0xFFFF));
-    if (text.rfind(beginning, 0) != 0) {
-        std::fprintf(stderr, "the box says \"%ls\", not \"%ls...\"\n", text.c_str(), beginning);
+    if (box.text.rfind(beginning, 0) != 0) {
+        std::fprintf(stderr, "the box says \"%ls\", not \"%ls...\"\n", box.text.c_str(), beginning.c_str());
         Stop("an unexpected box");
     }
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    if (!WaitFor([&] { return !IsWindow(box); }))
+    if (!AnswerDialog(box.window, IDOK, Limit, Poll))
         Stop("the box did not close");
 }
 
@@ -117,7 +98,7 @@ void Notify(HWND window, ULONG_PTR number, const std::wstring& text)
 
 // A notice that opens a box: sent from a thread of its own, since it returns only once the box
 // has been closed.
-void NotifyAndClose(HWND window, DWORD processId, ULONG_PTR number, const std::wstring& text, const wchar_t* box)
+void NotifyAndClose(HWND window, DWORD processId, ULONG_PTR number, const std::wstring& text, const std::wstring& box)
 {
     std::thread sender(Notify, window, number, text);
     CloseBox(processId, box);
@@ -233,19 +214,14 @@ public:
     {
         if (!process_.Started())
             Stop("the program did not start");
-        window_ = WaitForWindow(
-            process_, [&](HWND found) { return ClassOf(found) == windowClass && IsWindowVisible(found); }, Limit, Poll);
+        window_ = WaitForWindowOfClass(process_, windowClass, Limit, Poll);
         if (!window_)
             Stop("the window did not come up");
         unixFolder_ = UnixProcessFolder(path);
         if (unixFolder_.empty())
             std::fprintf(stderr, "no Unix process found for %ls: RssAnon is not sampled\n", path.c_str());
     }
-    ~Program()
-    {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
-        process_.WaitForExit(CloseLimit);
-    }
+    ~Program() { process_.Close(window_, CloseLimit); }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
@@ -313,8 +289,7 @@ public:
 
     void Sample(const std::string& stage, bool oneTimeLoad = false)
     {
-        rows_.push_back({stage, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count(),
-                         program_.Measure(), oneTimeLoad});
+        rows_.push_back({stage, SecondsSince(begin_), program_.Measure(), oneTimeLoad});
         const Row& row = rows_.back();
         std::printf("| %-24s | %7.1f | %12.0f | %10.0f | %7ld | %7d |\n", row.stage.c_str(), row.seconds,
                     row.usage.committedKiB, row.usage.rssAnonKiB, row.usage.handles, row.usage.windows);
@@ -369,7 +344,7 @@ public:
 private:
     const Program& program_;
     std::vector<Row> rows_;
-    std::chrono::steady_clock::time_point begin_ = std::chrono::steady_clock::now();
+    Clock::time_point begin_ = Clock::now();
 };
 
 void NoticeCycles(const Program& program, Table& table, bool refusals)
@@ -379,14 +354,14 @@ void NoticeCycles(const Program& program, Table& table, bool refusals)
         for (ULONG_PTR position = 0; position <= 100; ++position)
             Notify(window, position, L"PROG_BAR_POS");
         NotifyAndClose(window, program.Id(), 5, L"C:\\Data\\_Points\\TestFile.coo: the coordinate file cannot be read.",
-                       L"ERROR (5): ");
-        NotifyAndClose(window, program.Id(), 0, L"CONV_DONE", L"Velquor conversion done.");
+                       ErrorMessage(5, L""));
+        NotifyAndClose(window, program.Id(), 0, L"CONV_DONE", AnsiToWide(DoneMessage));
         if (refusals && cycle % RefusalEvery == 0) {
             HWND input = program.Control(IdLabeledEditInp);
             std::wstring kept = WindowText(input);
             SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
             PostMessageW(program.Control(IdButtonConvert), BM_CLICK, 0, 0);
-            CloseBox(program.Id(), L"ERROR: One file missing!");
+            CloseBox(program.Id(), AnsiToWide(MissingFileMessage));
             SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kept.c_str()));
         }
         if (cycle % (Cycles / Tenths) == 0)
@@ -403,14 +378,10 @@ void Pickers(const Program& program, Table& table)
     for (const Picker& picker : pickers) {
         for (int opening = 1; opening <= PickerOpenings; ++opening) {
             PostMessageW(program.Control(picker.button), BM_CLICK, 0, 0);
-            HWND dialog = nullptr;
-            if (!WaitFor([&] {
-                    dialog = DialogOf(program.Id(), [](HWND found) { return GetDlgItem(found, cmb13) != nullptr; });
-                    return dialog != nullptr;
-                }))
+            HWND dialog = WaitForOpenDialogOf(program.Id(), Limit, Poll);
+            if (!dialog)
                 Stop("no open dialog came");
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            if (!WaitFor([&] { return !IsWindow(dialog); }))
+            if (!AnswerDialog(dialog, IDCANCEL, Limit, Poll))
                 Stop("the open dialog did not close");
             if (opening == 1)
                 table.Sample(std::string("1st ") + picker.name + " picker", true);
@@ -423,7 +394,7 @@ void ConversionRuns(const Program& program, Table& table)
 {
     for (int run = 1; run <= Conversions; ++run) {
         PostMessageW(program.Control(IdButtonConvert), BM_CLICK, 0, 0);
-        CloseBox(program.Id(), L"Velquor conversion done.");
+        CloseBox(program.Id(), AnsiToWide(DoneMessage));
         if (run % (Conversions / Tenths) == 0)
             table.Sample(std::to_string(run) + " conversions");
     }

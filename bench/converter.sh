@@ -10,6 +10,8 @@
 # (the process's VmHWM, from GNU time), the ratio to cct, and the largest differences between
 # the converter's and cct's results over every point, on the ground and in height, in
 # millimetres, as the CSV reads and beyond its rounding (the goal's reading); then the goals.
+# The comparison is bench/converter-difference.awk, the table and the goals
+# bench/converter-table.awk, and cct's pipeline bench/stereo70-etrs89.pipeline.
 # NO_32BIT=1 leaves the 32-bit converter out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,17 +53,9 @@ if $x86_runs; then
 fi
 
 mkdir -p "$work"
-# The model of the sample, under a plain name; EPSG:15994 and Stereo 70, as cct gets them.
+# The model of the sample, under a plain name, and the same transformation for cct.
 cp "$root/sample/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr" "$work/model.mtr"
-pipeline=(+proj=pipeline
-    +step +proj=axisswap +order=2,1
-    +step +inv +proj=sterea +lat_0=46 +lon_0=25 +k=0.99975 +x_0=500000 +y_0=500000 +ellps=krass
-    +step +proj=cart +ellps=krass
-    +step +proj=helmert +x=2.3287 +y=-147.0425 +z=-92.0802
-    +rx=0.3092483 +ry=-0.32482185 +rz=-0.49729934 +s=5.68906266 +convention=coordinate_frame
-    +step +inv +proj=cart +ellps=GRS80
-    +step +proj=unitconvert +xy_in=rad +xy_out=deg
-    +step +proj=axisswap +order=2,1)
+read -r -d '' -a pipeline < <(grep -v '^#' "$root/bench/stereo70-etrs89.pipeline") || true
 
 wine_session "$prefix" "$log" 640x480x24
 listener=
@@ -131,33 +125,16 @@ transform() {
     echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/peak") $([ "$code" -eq 0 ] && echo done || echo "exit_$code")"
 }
 
-# How many points, and the largest differences in millimetres between the CSV's and cct's:
-# on the ground (latitude and longitude, by the radii of curvature of GRS80) and in height,
-# first as they are, then beyond the CSV's own rounding: each coordinate's difference less
-# half a unit of the last decimal the CSV writes in its column (none when that is more).
+# How many points, and the largest differences in millimetres between the CSV's and cct's.
 difference() {
-    tail -n +2 "$1" | tr -d '\r' | tr ',' ' ' | paste -d ' ' - "$2" | awk '
-        BEGIN { rad = atan2(0, -1) / 180; a = 6378137; f = 1 / 298.257222101; e2 = f * (2 - f) }
-        function beyond(d, k) { d = (d < 0 ? -d : d) - half[k]; return d > 0 ? d : 0 }
-        NR == 1 { for (k = 2; k <= 4; k++) half[k] = 0.5 / 10 ^ (index($k, ".") ? length($k) - index($k, ".") : 0) }
-        { s = sin($2 * rad); w = sqrt(1 - e2 * s * s)
-          north = rad * a * (1 - e2) / (w * w * w); east = rad * a / w * cos($2 * rad)
-          dn = ($2 - $5) * north; de = ($3 - $6) * east
-          d = sqrt(dn * dn + de * de) * 1000; if (d > ground) ground = d
-          dn = beyond($2 - $5, 2) * north; de = beyond($3 - $6, 3) * east
-          d = sqrt(dn * dn + de * de) * 1000; if (d > groundBeyond) groundBeyond = d
-          d = ($4 - $7) * 1000; if (d < 0) d = -d; if (d > height) height = d
-          d = beyond($4 - $7, 4) * 1000; if (d > heightBeyond) heightBeyond = d
-          n++ }
-        END { printf "%d %.4f %.4f %.6f %.6f\n", n, ground, height, groundBeyond, heightBeyond }'
+    tail -n +2 "$1" | tr -d '\r' | tr ',' ' ' | paste -d ' ' - "$2" | awk -f "$root/bench/converter-difference.awk"
 }
-
-median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 programs=(x64 cct)
 $x86_runs && programs=(x64 x86 cct)
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A wall peak result compared ground height ground_beyond height_beyond
+figures=$work/figures
+: >"$figures"
 for n in "${sizes[@]}"; do
     input=$(points_file "$n")
     turns=$rounds
@@ -174,84 +151,17 @@ for n in "${sizes[@]}"; do
             x86) set -- $(convert 32 "$input" "$work/out-x86.csv") ;;
             cct) set -- $(transform "$input" "$work/out-cct.txt") ;;
             esac
-            wall[$n,$program]="${wall[$n,$program]:-} $1"
-            peak[$n,$program]="${peak[$n,$program]:-} $2"
-            # The first failure stays; else the last run's result.
-            [[ ${result[$n,$program]:-done} != done* ]] || result[$n,$program]=$3
+            echo "run $n $program $1 $2 $3" >>"$figures"
             echo "  $n points, $program: $1 ms, $2 KiB, $3" >&2
         done
     done
     for program in "${programs[@]}"; do
         [ "$program" != cct ] || continue
-        read -r compared[$n,$program] ground[$n,$program] height[$n,$program] ground_beyond[$n,$program] \
-            height_beyond[$n,$program] < <(difference "$work/out-$program.csv" "$work/out-cct.txt")
+        echo "diff $n $program $(difference "$work/out-$program.csv" "$work/out-cct.txt")" >>"$figures"
     done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-declare -A names=([x64]="Velquor.exe 64-bit" [x86]="Velquor.exe 32-bit" [cct]="cct (PROJ 9)")
 echo
-printf '| %10s | %-18s | %8s | %12s | %8s | %10s | %25s | %25s | %s |\n' points program "wall s" "points/s" \
-    "peak MiB" "/ cct" "diff mm: ground / height" "beyond rounding (goal)" result
-printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' ------------ -------------------- ---------- -------------- ---------- \
-    ------------ --------------------------- --------------------------- --------
-for n in "${sizes[@]}"; do
-    cct_ms=$(echo ${wall[$n,cct]} | median)
-    for program in "${programs[@]}"; do
-        ms=$(echo ${wall[$n,$program]} | median)
-        kib=$(echo ${peak[$n,$program]} | median)
-        diff=-
-        beyond=-
-        if [ "$program" != cct ]; then
-            diff="${ground[$n,$program]} / ${height[$n,$program]}"
-            beyond="${ground_beyond[$n,$program]} / ${height_beyond[$n,$program]}"
-        fi
-        rate=$(awk -v n="$n" -v ms="$ms" 'BEGIN { printf "%.0f", n / (ms / 1000) }')
-        seconds=$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')
-        ratio=$(awk -v a="$ms" -v b="$cct_ms" 'BEGIN { printf "%.3f", a / b }')
-        if [ "$program" = x86 ] && $emulated; then
-            seconds="emulated"
-            rate=-
-            ratio=-
-        fi
-        printf '| %10s | %-18s | %8s | %12s | %8.1f | %10s | %25s | %25s | %s |\n' "$n" "${names[$program]}" \
-            "$seconds" "$rate" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$ratio" "$diff" "$beyond" \
-            "${result[$n,$program]//_/ }"
-    done
-done
-
-# The goals, from the figures above.
-echo
-has() { [[ " ${sizes[*]} " == *" $1 "* ]]; }
-if has 1000000; then
-    awk -v a="$(echo ${wall[1000000,cct]} | median)" -v b="$(echo ${wall[1000000,x64]} | median)" 'BEGIN {
-        printf "goal: 1,000,000 points at least 5 times faster than cct (64-bit): %.2f times: %s\n", a / b,
-            (a / b >= 5 ? "met" : "missed") }'
-fi
-if has 10000 && has 10000000; then
-    for program in "${programs[@]}"; do
-        [ "$program" != cct ] || continue
-        awk -v a="$(echo ${peak[10000000,$program]} | median)" -v b="$(echo ${peak[10000,$program]} | median)" \
-            -v who="${names[$program]}" 'BEGIN {
-            printf "goal: peak memory at 10,000,000 points within 32 MiB of 10,000 (%s): %+.1f MiB: %s\n", who,
-                (a - b) / 1024, (a - b <= 32 * 1024 ? "met" : "missed") }'
-    done
-fi
-if has 10000000 && $x86_runs; then
-    echo "goal: 10,000,000 points by the 32-bit converter: ${result[10000000,x86]//_/ }"
-fi
-worst() { # the largest of the figures of one kind
-    local -n figures=$1
-    printf '%s\n' "${figures[@]}" | sort -g | tail -n 1
-}
-points=0
-for key in "${!compared[@]}"; do
-    points=$((points + ${compared[$key]}))
-done
-# The CSV gives heights to the millimetre, so its rounding alone may put one 0.5 mm off: the
-# goal reads the differences beyond that rounding.
-awk -v g="$(worst ground_beyond)" -v h="$(worst height_beyond)" -v rg="$(worst ground)" -v rh="$(worst height)" \
-    -v n="$points" 'BEGIN {
-    printf "goal: every point within 0.5 mm of cct beyond the CSV'"'"'s rounding (%d points compared): " \
-        "ground %.6f mm, height %.6f mm: %s (as written: ground %.4f mm, height %.4f mm)\n",
-        n, g, h, (g <= 0.5 && h <= 0.5 ? "met" : "missed"), rg, rh }'
+awk -v programs="${programs[*]}" -v sizes="${sizes[*]}" -v emulated="$emulated" -v x86_runs="$x86_runs" \
+    -f bench/converter-table.awk "$figures"

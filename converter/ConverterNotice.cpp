@@ -1,6 +1,6 @@
 #include "ConverterNotice.h"
 
-#include "job/DecimalText.h"
+#include "platform/DecimalText.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "ConverterRequest.h"
 
-#include "job/DecimalText.h"
+#include "platform/DecimalText.h"
 
 #include <cstdlib>
 #include <span>

@@ -2,8 +2,8 @@
 
 #include "ConverterLookup.h"
 
-#include "job/Environment.h"
-#include "job/LoadedOnFirstUse.h"
+#include "platform/Environment.h"
+#include "platform/LoadedOnFirstUse.h"
 
 #include <objbase.h>
 #include <shellapi.h>

@@ -1,6 +1,8 @@
 #include "Process.h"
 
-#include "job/Environment.h"
+#include "platform/Environment.h"
+
+#include <dlgs.h>
 
 namespace {
 
@@ -45,11 +47,16 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM context)
 
 }  // namespace
 
+double SecondsSince(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit, std::chrono::milliseconds poll)
 {
-    auto deadline = std::chrono::steady_clock::now() + limit;
+    auto deadline = Clock::now() + limit;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (Clock::now() >= deadline)
             return false;
         Sleep(static_cast<DWORD>(poll.count()));
     }
@@ -105,6 +112,12 @@ DWORD ChildProcess::WaitForExit(std::chrono::milliseconds limit) const
     if (Started() && WaitForSingleObject(info_.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0)
         GetExitCodeProcess(info_.hProcess, &code);
     return code;
+}
+
+DWORD ChildProcess::Close(HWND window, std::chrono::milliseconds limit) const
+{
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return WaitForExit(limit);
 }
 
 void ChildProcess::End() const
@@ -177,4 +190,51 @@ HWND WaitForWindow(const ChildProcess& process, const std::function<bool(HWND)>&
         },
         limit, poll);
     return found;
+}
+
+HWND WaitForWindowOfClass(const ChildProcess& process, const std::wstring& windowClass, std::chrono::milliseconds limit,
+                          std::chrono::milliseconds poll)
+{
+    return WaitForWindow(
+        process, [&](HWND window) { return ClassOf(window) == windowClass && IsWindowVisible(window); }, limit, poll);
+}
+
+MessageBoxSeen WaitForMessageBoxOf(DWORD processId, std::chrono::milliseconds limit, std::chrono::milliseconds poll)
+{
+    MessageBoxSeen box;
+    WaitUntil(
+        [&] {
+            for (HWND dialog : DialogsOf(processId)) {
+                HWND text = GetDlgItem(dialog, 0xFFFF);
+                if (text && !WindowText(text).empty()) {
+                    box = {dialog, WindowText(dialog), WindowText(text), {}};
+                    GetWindowRect(dialog, &box.rect);
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit, poll);
+    return box;
+}
+
+HWND WaitForOpenDialogOf(DWORD processId, std::chrono::milliseconds limit, std::chrono::milliseconds poll)
+{
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND dialog : DialogsOf(processId))
+                if (!found && GetDlgItem(dialog, cmb13))
+                    found = dialog;
+            return found != nullptr;
+        },
+        limit, poll);
+    return found;
+}
+
+bool AnswerDialog(HWND dialog, int buttonId, std::chrono::milliseconds limit, std::chrono::milliseconds poll)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, buttonId)));
+    return WaitUntil([&] { return !IsWindow(dialog); }, limit, poll);
 }

@@ -14,6 +14,11 @@
 // The bound of a wait for what a program does at once.
 inline constexpr std::chrono::seconds WaitLimit{5};
 
+// The one clock of the drivers' waits and measurements.
+using Clock = std::chrono::steady_clock;
+// The seconds from `since` to now.
+double SecondsSince(Clock::time_point since);
+
 // Polls every `poll` until `condition` holds or `limit` has passed; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = WaitLimit,
                std::chrono::milliseconds poll = std::chrono::milliseconds(10));
@@ -47,6 +52,8 @@ public:
     bool Running() const;
     // The exit code once it has ended, or STILL_ACTIVE when it did not end within the limit.
     DWORD WaitForExit(std::chrono::milliseconds limit = StartLimit()) const;
+    // Asks `window` to close; the exit code, or STILL_ACTIVE when the process did not end in time.
+    DWORD Close(HWND window, std::chrono::milliseconds limit = StartLimit()) const;
     // Ends the process if it is still running, and waits until it has ended.
     void End() const;
 
@@ -70,3 +77,25 @@ std::vector<HWND> DialogsOf(DWORD processId);
 // looking every `poll`: that window, or none when the limit passed first.
 HWND WaitForWindow(const ChildProcess& process, const std::function<bool(HWND)>& accept,
                    std::chrono::milliseconds limit, std::chrono::milliseconds poll = std::chrono::milliseconds(10));
+// The same for a visible window of the class `windowClass`.
+HWND WaitForWindowOfClass(const ChildProcess& process, const std::wstring& windowClass, std::chrono::milliseconds limit,
+                          std::chrono::milliseconds poll = std::chrono::milliseconds(10));
+
+// A message box: caption, the text of its static 0xFFFF, and its place.
+struct MessageBoxSeen {
+    HWND window = nullptr;
+    std::wstring caption;
+    std::wstring text;
+    RECT rect{};
+};
+
+// The first message box among the visible dialogs of a process, within the limit.
+MessageBoxSeen WaitForMessageBoxOf(DWORD processId, std::chrono::milliseconds limit = WaitLimit,
+                                   std::chrono::milliseconds poll = std::chrono::milliseconds(10));
+// The first open dialog (a file picker) among the visible dialogs of a process, or none when
+// the limit passed first.
+HWND WaitForOpenDialogOf(DWORD processId, std::chrono::milliseconds limit = WaitLimit,
+                         std::chrono::milliseconds poll = std::chrono::milliseconds(10));
+// Presses a dialog's button (IDOK, IDCANCEL) and waits until the dialog is gone.
+bool AnswerDialog(HWND dialog, int buttonId, std::chrono::milliseconds limit = WaitLimit,
+                  std::chrono::milliseconds poll = std::chrono::milliseconds(10));

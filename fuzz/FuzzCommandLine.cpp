@@ -2,7 +2,7 @@
 // line is the quoted arguments joined by single spaces.
 #include "FuzzText.h"
 #include "converter/ConverterRequest.h"
-#include "job/DecimalText.h"
+#include "platform/DecimalText.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Properties: a text that reads as a number reads the same when written back in decimal;
 // stepping and pinning always give a decimal text inside 1 to 100.
 #include "FuzzText.h"
-#include "job/DecimalText.h"
+#include "platform/DecimalText.h"
 #include "job/ModelIndex.h"
 
 #include <cstdlib>

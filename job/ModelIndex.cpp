@@ -1,6 +1,6 @@
 #include "ModelIndex.h"
 
-#include "DecimalText.h"
+#include "platform/DecimalText.h"
 
 #include <algorithm>
 #include <limits>

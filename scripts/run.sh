@@ -53,7 +53,7 @@ demo() {
     "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
         "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f &&
         wine_end_server || return
-    "$wine" build/x86_64/tests/e2e/demo_driver.exe 'C:\Velquor\bin\x64\VodAva_Velquor.exe' \
+    "$wine" build/x86_64/driver/demo_driver.exe 'C:\Velquor\bin\x64\VodAva_Velquor.exe' \
         'C:\Velquor\ready' 'C:\Velquor\taken' >"$log" 2>&1 &
     local driver=$! status=0
     for _ in $(seq 1 600); do

@@ -1,6 +1,6 @@
 #include "OpenDialog.h"
 
-#include "job/LoadedOnFirstUse.h"
+#include "platform/LoadedOnFirstUse.h"
 
 #include <commdlg.h>
 

@@ -5,9 +5,9 @@
 #include "Controls.h"
 #include "converter/ConverterNotice.h"
 #include "converter/Launch.h"
-#include "job/AnsiText.h"
-#include "job/DecimalText.h"
-#include "job/ExpandPath.h"
+#include "platform/AnsiText.h"
+#include "platform/DecimalText.h"
+#include "platform/ExpandPath.h"
 #include "job/ModelIndex.h"
 
 #include <commctrl.h>

@@ -1,6 +1,6 @@
 // Velquor.exe, the reference converter: the platform side of its jobs.
 
-#include "job/AnsiText.h"
+#include "platform/AnsiText.h"
 #include "velquor/Run.h"
 
 #include <windows.h>

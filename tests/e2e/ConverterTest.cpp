@@ -29,10 +29,8 @@ class ReferenceConverterTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        std::wstring folder = scratch.Folder(L"velquor");
-        ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(), (folder + L"\\Velquor.exe").c_str(), FALSE));
-        std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
-        App::Options options = StartOptions(folder);
+        ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
+        App::Options options = StartOptions(referenceConverterFolder);
         options.environment[FakeEarthLogVariable] = earthLog;
         Start(options);
     }

@@ -4,7 +4,7 @@
 
 #include "FakeConverter.h"
 
-#include "job/Environment.h"
+#include "platform/Environment.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -3,8 +3,8 @@
 
 #include "FakeConverter.h"
 
-#include "job/AnsiText.h"
-#include "job/Environment.h"
+#include "platform/AnsiText.h"
+#include "platform/Environment.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include "ProgramTest.h"
 #include "ReferenceOutput.h"
 
-#include "job/Environment.h"
+#include "platform/Environment.h"
 
 #include <tlhelp32.h>
 
@@ -180,12 +180,10 @@ class FaultTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        std::wstring folder = scratch.Folder(L"velquor");
-        ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(), (folder + L"\\Velquor.exe").c_str(), FALSE));
-        std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
         WriteBytes(manyPoints, ManyItems(ManyPoints, false));
         WriteBytes(manyEntities, ManyItems(ManyEntities, true));
-        App::Options options = StartOptions(folder);
+        App::Options options = StartOptions(referenceConverterFolder);
         options.environment[L"TMP"] = options.environment[L"TEMP"] = temp;
         Start(options);
     }
@@ -478,7 +476,7 @@ TEST_F(FaultTest, ADrawingThatCannotBeWrittenLeavesNoFile)
     std::wstring folder = SmallDisk + scratch.Path().substr(scratch.Path().rfind(L'\\') + 1);
     std::filesystem::create_directories(folder);
     app.reset();
-    App::Options options = StartOptions(scratch.Path() + L"\\velquor");
+    App::Options options = StartOptions(referenceConverterFolder);
     options.environment[L"TMP"] = options.environment[L"TEMP"] = folder;
     Start(options);
 

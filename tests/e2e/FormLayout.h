@@ -3,7 +3,7 @@
 // The form as designed, as the driver sees it from outside: each control's kind, place, size
 // and text, and the progress bar along the bottom of the client area.
 
-#include "AppDriver.h"
+#include "driver/AppDriver.h"
 
 #include <ostream>
 #include <string>

@@ -6,7 +6,7 @@
 #include "PickerTest.h"
 #include "ReferenceOutput.h"
 
-#include "job/Environment.h"
+#include "platform/Environment.h"
 
 #include <filesystem>
 
@@ -124,10 +124,8 @@ TEST_F(LocaleTest, ModelIndexTakesTheLocalesDecimalSeparatorOnly)
 
 TEST_F(LocaleTest, TheReferenceConverterConvertsASampleInSuchAFolder)
 {
-    std::wstring converterFolder = scratch.Folder(L"velquor");
-    ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(), (converterFolder + L"\\Velquor.exe").c_str(), FALSE));
-    std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
-    Start(StartOptions(converterFolder));
+    ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
+    Start(StartOptions(referenceConverterFolder));
 
     app->Click(Control(IdButtonConvert));
     MessageBoxSeen box = app->WaitForMessageBox(60s);

@@ -3,13 +3,16 @@
 // The common ground of the end-to-end tests: a scratch folder with a working directory three
 // levels deep and the fake converter on PATH, and the program started in it.
 
-#include "AppDriver.h"
-#include "job/Environment.h"
+#include "TestFiles.h"
+
+#include "driver/AppDriver.h"
+#include "platform/Environment.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
 
 #include <concepts>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -92,8 +95,11 @@ protected:
         Start(options);
     }
 
-    void Start(const App::Options& options)
+    // An empty program in `options` means the one under test.
+    void Start(App::Options options)
     {
+        if (options.program.empty())
+            options.program = ProgramUnderTest();
         app = std::make_unique<App>(options);
         if (app->Window())
             return;
@@ -102,6 +108,17 @@ protected:
                                              : "ended with exit code " + std::to_string(app->WaitForExit());
         throw std::runtime_error("the main window did not appear (" + state + ")");
     }
+
+    // Lays out the reference converter in a folder of its own, the one to put first on PATH, and
+    // the sample data two folders above the working directory, where the program's defaults point.
+    void PlaceReferenceConverter()
+    {
+        referenceConverterFolder = scratch.Folder(L"velquor");
+        ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(),
+                              (referenceConverterFolder + L"\\Velquor.exe").c_str(), FALSE));
+        std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
+    }
+    std::wstring referenceConverterFolder;
 
     HWND Control(int id) const { return app->Control(id); }
     std::wstring Text(int id) const { return app->Text(Control(id)); }

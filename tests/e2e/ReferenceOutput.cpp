@@ -1,6 +1,6 @@
 #include "ReferenceOutput.h"
 
-#include "job/AnsiText.h"
+#include "platform/AnsiText.h"
 #include "velquor/Run.h"
 
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include "ReferenceOutput.h"
 
 #include "converter/ConverterLookup.h"
-#include "job/Environment.h"
+#include "platform/Environment.h"
 #include "velquor/Request.h"
 
 #include <filesystem>

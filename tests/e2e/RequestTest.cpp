@@ -180,12 +180,12 @@ struct LookupCase {
     const wchar_t* expected;     // folder of the copy that starts, below the scratch folder; null: none
 };
 
-class ConverterLookupTest : public ProgramTest, public ::testing::WithParamInterface<LookupCase> {
+class ProgramFindsConverterTest : public ProgramTest, public ::testing::WithParamInterface<LookupCase> {
 protected:
-    ~ConverterLookupTest() override { RegDeleteTreeW(HKEY_CURRENT_USER, ConverterAppPathsKey); }
+    ~ProgramFindsConverterTest() override { RegDeleteTreeW(HKEY_CURRENT_USER, ConverterAppPathsKey); }
 };
 
-TEST_P(ConverterLookupTest, OnlyTheInstalledConverterStarts)
+TEST_P(ProgramFindsConverterTest, OnlyTheInstalledConverterStarts)
 {
     const LookupCase& c = GetParam();
     scratch.PlaceConverter(L"a\\b\\c");
@@ -216,7 +216,7 @@ TEST_P(ConverterLookupTest, OnlyTheInstalledConverterStarts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ConverterLookupTest,
+INSTANTIATE_TEST_SUITE_P(, ProgramFindsConverterTest,
                          ::testing::Values(LookupCase{"NotInstalled", L"", false, nullptr},
                                            LookupCase{"RelativePathEntries", L".;.\\", false, nullptr},
                                            LookupCase{"OnPath", L"bin", false, L"bin"},

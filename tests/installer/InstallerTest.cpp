@@ -6,8 +6,8 @@
 #include "Machine.h"
 
 #include "converter/ConverterLookup.h"
-#include "job/Environment.h"
-#include "tests/e2e/AppDriver.h"
+#include "driver/AppDriver.h"
+#include "platform/Environment.h"
 #include "tests/e2e/ReferenceOutput.h"
 #include "ui/ControlIds.h"
 

@@ -3,7 +3,7 @@
 // screen has been taken, then the program is closed.
 // Usage: demo_driver PROGRAM READY-FILE TAKEN-FILE
 
-#include "AppDriver.h"
+#include "driver/AppDriver.h"
 #include "ui/ControlIds.h"
 
 #include <cstdio>

@@ -4,71 +4,21 @@
 // screen: starts it, finds its window and controls, reads them, types and clicks, answers
 // its boxes and closes it. Every wait is bounded; a failed test leaves no process behind.
 
-#include "FakeConverter.h"
-
 #include "driver/Process.h"
 
 #include <windows.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 using namespace std::chrono_literals;
 
-// The Windows path of a Unix path: Wine's drive Z: is the Unix root.
-std::wstring FromUnixPath(std::wstring_view path);
-
-// A folder of its own under the Wine user's temp folder, removed with its contents.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::wstring& Path() const { return root_; }
-    // Creates the folder (and those above it) below the root; returns its full path.
-    std::wstring Folder(const std::wstring& relative) const;
-    // Creates an empty file below the root; returns its full path.
-    std::wstring File(const std::wstring& relative) const;
-    // Puts a copy of the fake converter, named Velquor.exe, into a folder below the root.
-    std::wstring PlaceConverter(const std::wstring& relativeFolder) const;
-
-private:
-    std::wstring root_;
-};
-
-// What the fake converters wrote into their log.
-struct ConverterStart {
-    std::wstring program;
-    std::wstring parameters;
-};
-struct ConverterLog {
-    std::vector<ConverterStart> starts;
-    std::vector<long long> sendResults;
-};
-ConverterLog ReadConverterLog(const std::wstring& path);
-void WriteConverterScript(const std::wstring& path, const std::vector<Notice>& notices);
-
-// A message box of the program: caption, the text of its static 0xFFFF, and its place.
-struct MessageBoxSeen {
-    HWND window = nullptr;
-    std::wstring caption;
-    std::wstring text;
-    RECT rect{};
-};
-
-// The first message box among the visible dialogs of a process, within the limit.
-MessageBoxSeen WaitForMessageBoxOf(DWORD processId, std::chrono::milliseconds limit = WaitLimit);
-
 class App {
 public:
-    using Options = ChildProcess::Options;  // an empty program means the one under test
+    using Options = ChildProcess::Options;
 
-    explicit App(Options options);
+    explicit App(const Options& options);
 
     HWND Window() const { return window_; }
     HWND Control(int id) const;
@@ -114,11 +64,3 @@ private:
     ChildProcess process_;
     HWND window_ = nullptr;
 };
-
-// Windows paths of the program under test, of the fake and the reference converter and of the
-// stand-in for the KMZ files' program as they were built, and of the sample data's folder.
-std::wstring ProgramUnderTest();
-std::wstring FakeConverterProgram();
-std::wstring ReferenceConverterProgram();
-std::wstring FakeEarthProgram();
-std::wstring SampleData();

@@ -1,6 +1,6 @@
 #include "ExpandPath.h"
 
-#include "PathText.h"
+#include "job/PathText.h"
 
 #include <windows.h>
 

@@ -1,0 +1,103 @@
+# The converter benchmark's table and goals (bench/converter.sh), from its figures, one line
+# each: "run POINTS PROGRAM MS KIB RESULT" for a run (the result with "_" for spaces) and
+# "diff POINTS PROGRAM COMPARED GROUND HEIGHT GROUND_BEYOND HEIGHT_BEYOND" for the largest
+# differences of a program's last run from cct's, in millimetres.
+# Set: programs and sizes (each a list, in the table's order), emulated and x86_runs
+# ("true" or "false").
+
+function median(list,    v, k, i, j, t) {
+    k = split(list, v, " ")
+    for (i = 2; i <= k; i++)
+        for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
+            t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+        }
+    return v[int((k + 1) / 2)]
+}
+
+function spaced(text) {
+    gsub(/_/, " ", text)
+    return text
+}
+
+$1 == "run" {
+    key = $2 SUBSEP $3
+    wall[key] = wall[key] " " $4
+    peak[key] = peak[key] " " $5
+    # The first failure stays; else the last run's result.
+    if (!(key in result) || result[key] ~ /^done/)
+        result[key] = $6
+}
+
+$1 == "diff" {
+    key = $2 SUBSEP $3
+    points += $4
+    diff[key] = $5 " / " $6
+    beyond[key] = $7 " / " $8
+    if (!any || $5 + 0 > ground + 0) ground = $5
+    if (!any || $6 + 0 > height + 0) height = $6
+    if (!any || $7 + 0 > groundBeyond + 0) groundBeyond = $7
+    if (!any || $8 + 0 > heightBeyond + 0) heightBeyond = $8
+    any = 1
+}
+
+END {
+    names["x64"] = "Velquor.exe 64-bit"; names["x86"] = "Velquor.exe 32-bit"; names["cct"] = "cct (PROJ 9)"
+    np = split(programs, program, " ")
+    ns = split(sizes, size, " ")
+    for (s = 1; s <= ns; s++)
+        has[size[s]] = 1
+
+    printf "| %10s | %-18s | %8s | %12s | %8s | %10s | %25s | %25s | %s |\n", "points", "program", "wall s",
+        "points/s", "peak MiB", "/ cct", "diff mm: ground / height", "beyond rounding (goal)", "result"
+    printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "------------", "--------------------", "----------",
+        "--------------", "----------", "------------", "---------------------------",
+        "---------------------------", "--------"
+    for (s = 1; s <= ns; s++) {
+        n = size[s]
+        cctMs = median(wall[n, "cct"])
+        for (p = 1; p <= np; p++) {
+            who = program[p]
+            ms = median(wall[n, who])
+            kib = median(peak[n, who])
+            seconds = sprintf("%.3f", ms / 1000)
+            rate = sprintf("%.0f", n / (ms / 1000))
+            ratio = sprintf("%.3f", ms / cctMs)
+            if (who == "x86" && emulated == "true") {
+                seconds = "emulated"
+                rate = "-"
+                ratio = "-"
+            }
+            d = who == "cct" ? "-" : diff[n, who]
+            b = who == "cct" ? "-" : beyond[n, who]
+            printf "| %10s | %-18s | %8s | %12s | %8.1f | %10s | %25s | %25s | %s |\n", n, names[who], seconds,
+                rate, sprintf("%.6g", kib / 1024), ratio, d, b, spaced(result[n, who])
+        }
+    }
+
+    print ""
+    if (1000000 in has) {
+        a = median(wall[1000000, "cct"])
+        b = median(wall[1000000, "x64"])
+        printf "goal: 1,000,000 points at least 5 times faster than cct (64-bit): %.2f times: %s\n", a / b,
+            (a / b >= 5 ? "met" : "missed")
+    }
+    if ((10000 in has) && (10000000 in has)) {
+        for (p = 1; p <= np; p++) {
+            who = program[p]
+            if (who == "cct")
+                continue
+            a = median(peak[10000000, who])
+            b = median(peak[10000, who])
+            printf "goal: peak memory at 10,000,000 points within 32 MiB of 10,000 (%s): %+.1f MiB: %s\n",
+                names[who], (a - b) / 1024, (a - b <= 32 * 1024 ? "met" : "missed")
+        }
+    }
+    if ((10000000 in has) && x86_runs == "true")
+        print "goal: 10,000,000 points by the 32-bit converter: " spaced(result[10000000, "x86"])
+    # The CSV gives heights to the millimetre, so its rounding alone may put one 0.5 mm off: the
+    # goal reads the differences beyond that rounding.
+    printf "goal: every point within 0.5 mm of cct beyond the CSV's rounding (%d points compared): " \
+        "ground %.6f mm, height %.6f mm: %s (as written: ground %.4f mm, height %.4f mm)\n",
+        points, groundBeyond, heightBeyond, (groundBeyond <= 0.5 && heightBeyond <= 0.5 ? "met" : "missed"),
+        ground, height
+}
