@@ -1,5 +1,6 @@
 #include "AppDriver.h"
 
+#include "driver/Accessible.h"
 #include "ui/ControlIds.h"
 #include "velquor/files/Utf8.h"
 
@@ -221,9 +222,12 @@ std::pair<int, int> App::Selection(HWND edit) const
 
 HWND App::Focus() const
 {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(process_.ThreadId(), &info) ? info.hwndFocus : nullptr;
+    return FocusOf(process_.ThreadId()).focus;
+}
+
+HWND App::ActiveWindow() const
+{
+    return FocusOf(process_.ThreadId()).active;
 }
 
 RECT App::Place(HWND control) const
