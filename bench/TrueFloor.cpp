@@ -130,11 +130,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     child(window, IdLabeledEditMtr + LabelIdOffset, "STATIC", "Model File", label, 0, 12, 40, 48, 13, font);
     child(window, IdLabeledEditMtr, "EDIT", paths.modelFile, edit, WS_EX_CLIENTEDGE, 12, 56, 685, 21, font);
     child(window, IdButtonSelMtr, "BUTTON", "Select file", button, 0, 704, 54, 75, 25, font);
+    child(window, IdLabelMidx, "STATIC", "Model Index", label, 0, 64, 92, 58, 13, font);
     HWND spinEdit =
         child(window, IdSpinEditMidx, "EDIT", "1", edit | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, 12, 88, 41, 22, font);
     child(spinEdit, IdSpinButtons, "SpinButtons", "", 0, 0, 20, 0, 17, 18, nullptr);
     SendMessageA(spinEdit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 17));
-    child(window, IdLabelMidx, "STATIC", "Model Index", label, 0, 64, 92, 58, 13, font);
     HWND check = child(window, IdCheckBoxUseReversed, "BUTTON", "Use reversed", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 196,
                        92, 97, 17, font);
     SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);

@@ -1,5 +1,7 @@
 #include "AppDriver.h"
 
+#include "Accessible.h"
+
 #include "ui/ControlIds.h"
 
 #include <commctrl.h>
@@ -83,9 +85,12 @@ std::pair<int, int> App::Selection(HWND edit) const
 
 HWND App::Focus() const
 {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(process_.ThreadId(), &info) ? info.hwndFocus : nullptr;
+    return FocusOf(process_.ThreadId()).focus;
+}
+
+HWND App::ActiveWindow() const
+{
+    return FocusOf(process_.ThreadId()).active;
 }
 
 RECT App::Place(HWND control) const

@@ -27,6 +27,7 @@ public:
     void SetText(HWND control, const std::wstring& text) const;
     std::pair<int, int> Selection(HWND edit) const;
     HWND Focus() const;
+    HWND ActiveWindow() const;
     // The window's place in its parent's client area (the screen for the main window).
     RECT Place(HWND control) const;
     RECT ClientRect() const;

@@ -37,13 +37,24 @@ void TApplication::Initialize(HINSTANCE instance)
 
 void TApplication::ShowMessage(const std::string& text) const
 {
+    FocusKeeper focus;
     MessageBoxA(nullptr, text.c_str(), ApplicationTitle.c_str(), MB_OK | MB_TASKMODAL);
 }
 
 void TApplication::HandleException() const
 {
-    // Owned by the active window, the box opens on its monitor and disables it meanwhile;
-    // when the box closes, the window's activation puts the focus back where it was.
+    // Owned by the active window, the box opens on its monitor and disables it meanwhile.
+    FocusKeeper focus;
     MessageBoxA(GetActiveWindow(), ExceptionBoxText(CurrentExceptionMessage()).c_str(), ApplicationTitle.c_str(),
                 MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+}
+
+FocusKeeper::~FocusKeeper()
+{
+    HWND window = window_ ? window_ : Application.MainWindow;
+    if (!IsWindow(window))
+        return;
+    SetForegroundWindow(window);
+    // The window itself takes the focus on to the control it last had, or to its first.
+    SetFocus(focus_ && IsChild(window, focus_) ? focus_ : window);
 }

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "AccessibleName.h"
 #include "Application.h"
 #include "ControlIds.h"
 #include "job/ModelIndex.h"
@@ -22,6 +23,9 @@ constexpr UINT RepeatDelay = 100;
 constexpr UINT_PTR RepeatTimer = 1;
 
 WNDPROC EditProc = nullptr;
+WNDPROC ButtonProc = nullptr;
+WNDPROC ProgressProc = nullptr;
+const wchar_t* ProgressName = L"";
 bool ClickInEdit = false;
 
 HWND Create(HWND parent, int id, const wchar_t* windowClass, DWORD style, DWORD exStyle, const RECT& bounds,
@@ -45,9 +49,28 @@ HWND CreateEdit(HWND parent, int id, const RECT& bounds, DWORD style, HFONT font
     return edit;
 }
 
-void Subclass(HWND edit, WNDPROC proc)
+// Returns the class's own procedure.
+WNDPROC Subclass(HWND control, WNDPROC proc)
 {
-    EditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+    return reinterpret_cast<WNDPROC>(SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}
+
+// A button tells its parent when it takes the focus, as an edit does, so that the window can
+// bring it into view. BS_NOTIFY would do it too, but would turn a quick second click into a
+// double click that presses nothing.
+LRESULT CALLBACK ButtonFocusProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = CallWindowProcW(ButtonProc, button, message, wParam, lParam);
+    if (message == WM_SETFOCUS)
+        SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_SETFOCUS),
+                     reinterpret_cast<LPARAM>(button));
+    return result;
+}
+
+HWND FocusNotifying(HWND button)
+{
+    ButtonProc = Subclass(button, ButtonFocusProc);
+    return button;
 }
 
 // A click places the caret itself; entering the field any other way selects its whole text.
@@ -201,6 +224,16 @@ LRESULT CALLBACK SpinButtonsProc(HWND buttons, UINT message, WPARAM wParam, LPAR
     });
 }
 
+// The bar has no label before it to be named after: its accessible object carries its name.
+LRESULT CALLBACK NamedProgressProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETOBJECT) {
+        if (LRESULT object = NamedAccessibleObject(bar, wParam, lParam, ProgressName))
+            return object;
+    }
+    return CallWindowProcW(ProgressProc, bar, message, wParam, lParam);
+}
+
 // Only the etched line is drawn; the rest shows the window's button-face background.
 LRESULT CALLBACK BevelProc(HWND bevel, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -269,7 +302,7 @@ HWND CreateLabeledEdit(HWND parent, int id, const RECT& bounds, const wchar_t* l
     SIZE size = TextSize(label, font);
     CreateMeasuredLabel(parent, id + LabelIdOffset, LabelPlace(bounds, size.cy), size, label, font);
     HWND edit = CreateEdit(parent, id, bounds, 0, font);
-    Subclass(edit, LabeledEditProc);
+    EditProc = Subclass(edit, LabeledEditProc);
     return edit;
 }
 
@@ -283,19 +316,19 @@ HWND CreateSpinEdit(HWND parent, int id, const RECT& bounds, HFONT font)
     Create(edit, IdSpinButtons, SpinButtonsClass, 0, 0, RECT{client.right - width, 0, client.right, client.bottom}, L"",
            nullptr);
     SendMessageW(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width));
-    Subclass(edit, SpinEditProc);
+    EditProc = Subclass(edit, SpinEditProc);
     return edit;
 }
 
 HWND CreateButton(HWND parent, int id, const RECT& bounds, const wchar_t* caption, bool wraps, HFONT font)
 {
-    return Create(parent, id, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | (wraps ? BS_MULTILINE : 0), 0, bounds, caption,
-                  font);
+    return FocusNotifying(Create(parent, id, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | (wraps ? BS_MULTILINE : 0), 0,
+                                 bounds, caption, font));
 }
 
 HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const wchar_t* caption, HFONT font)
 {
-    return Create(parent, id, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, bounds, caption, font);
+    return FocusNotifying(Create(parent, id, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, bounds, caption, font));
 }
 
 HWND CreateBevel(HWND parent, int id, const RECT& bounds)
@@ -303,9 +336,12 @@ HWND CreateBevel(HWND parent, int id, const RECT& bounds)
     return Create(parent, id, BevelClass, 0, 0, bounds, L"", nullptr);
 }
 
-HWND CreateProgressBar(HWND parent, int id, const RECT& bounds)
+HWND CreateProgressBar(HWND parent, int id, const RECT& bounds, const wchar_t* name)
 {
-    return Create(parent, id, PROGRESS_CLASSW, 0, 0, bounds, L"", nullptr);
+    HWND bar = Create(parent, id, PROGRESS_CLASSW, 0, 0, bounds, L"", nullptr);
+    ProgressName = name;
+    ProgressProc = Subclass(bar, NamedProgressProc);
+    return bar;
 }
 
 RECT BoundsInParent(HWND window)
@@ -313,6 +349,16 @@ RECT BoundsInParent(HWND window)
     RECT bounds;
     GetWindowRect(window, &bounds);
     MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
+RECT BoundsWithLabel(HWND control)
+{
+    RECT bounds = BoundsInParent(control);
+    if (HWND label = LabelOf(control)) {
+        RECT labelBounds = BoundsInParent(label);
+        UnionRect(&bounds, &bounds, &labelBounds);
+    }
     return bounds;
 }
 

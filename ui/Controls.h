@@ -27,9 +27,12 @@ HWND CreateCheckBox(HWND parent, int id, const RECT& bounds, const wchar_t* capt
 // An etched line along the top edge of its bounds.
 HWND CreateBevel(HWND parent, int id, const RECT& bounds);
 
-// A progress bar with the range 0 to 100.
-HWND CreateProgressBar(HWND parent, int id, const RECT& bounds);
+// A progress bar with the range 0 to 100; screen readers read `name` for it, where a field
+// reads its label.
+HWND CreateProgressBar(HWND parent, int id, const RECT& bounds, const wchar_t* name);
 
 RECT BoundsInParent(HWND window);
+// A control's place in its parent, a labelled edit's with its label.
+RECT BoundsWithLabel(HWND control);
 std::wstring WindowText(HWND window);
 void SetText(HWND window, const std::wstring& text);

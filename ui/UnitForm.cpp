@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ControlIds.h"
 #include "Controls.h"
+#include "ScrollIntoView.h"
 #include "converter/ConverterNotice.h"
 #include "converter/Launch.h"
 #include "platform/AnsiText.h"
@@ -27,6 +28,9 @@ constexpr int DesignPoints = 8;
 constexpr int DesignTextHeight = 13;
 constexpr int DesignFontHeight = -11;
 const wchar_t* const FontFace = L"MS Sans Serif";
+
+// What screen readers call the progress bar, which has no label.
+const wchar_t* const ProgressBarName = L"Progress";
 
 // Pixels scrolled by one click on a scroll bar arrow.
 constexpr int LineStep = 8;
@@ -74,10 +78,12 @@ const TForm1::ControlDesc TForm1::Form[] = {
      L"Model File", 0, Plain, nullptr},
     {&TForm1::ButtonSelMtr, IdButtonSelMtr, Kind::Button, 704, 54, 75, 25,
      L"Select file", 1, Plain, &TForm1::ButtonSelMtrClick},
-    {&TForm1::SpinEditMidx, IdSpinEditMidx, Kind::SpinEdit, 12, 88, 41, 22,
-     L"", 2, Plain, nullptr},
+    // The label before its field, although it stands to the right of it: a screen reader
+    // names a field after the label just before it.
     {&TForm1::LabelMidx, IdLabelMidx, Kind::Label, 64, 92, 58, 13,
      L"Model Index", NoTab, Plain, nullptr},
+    {&TForm1::SpinEditMidx, IdSpinEditMidx, Kind::SpinEdit, 12, 88, 41, 22,
+     L"", 2, Plain, nullptr},
     {&TForm1::CheckBoxUseReversed, IdCheckBoxUseReversed, Kind::CheckBox, 196, 92, 97, 17,
      L"Use reversed", 3, Plain, nullptr},
     {&TForm1::LabeledEditInp, IdLabeledEditInp, Kind::LabeledEdit, 12, 140, 685, 21,
@@ -126,6 +132,7 @@ TForm1::TForm1() : OpenDialog1(DialogFor(Picker::ModelFile)), OpenDialog2(Dialog
                     FormHeight, nullptr, nullptr, instance, this);
     if (!Handle)
         throw std::runtime_error("The main window could not be created");
+    Application.MainWindow = Handle;
 
     // A window whose object is not made must not outlive it.
     try {
@@ -157,14 +164,31 @@ void TForm1::Show(int showCommand)
 
 bool TForm1::DialogKey(const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
+    if (message.message != WM_KEYDOWN || (message.hwnd != Handle && !IsChild(Handle, message.hwnd)))
         return false;
-    if (message.hwnd != Handle && !IsChild(Handle, message.hwnd))
+    switch (message.wParam) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        ShowFocusCues();
+        break;
+    default:
         return false;
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+    }
+    if (message.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
         return false;
     SelectNext(GetKeyState(VK_SHIFT) >= 0);
     return true;
+}
+
+// A window started with the mouse may hide the focus rectangles until the keyboard is used;
+// the first navigation key shows them, as a dialog's does.
+void TForm1::ShowFocusCues()
+{
+    if (SendMessageW(Handle, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)
+        SendMessageW(Handle, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 LRESULT CALLBACK TForm1::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -192,6 +216,10 @@ LRESULT TForm1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED)
             Click(LOWORD(wParam));
+        // However the focus came to a control (a key, a click, or back after a box), the
+        // control comes into view.
+        if (HIWORD(wParam) == BN_SETFOCUS || HIWORD(wParam) == EN_SETFOCUS)
+            ScrollIntoView(reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_COPYDATA:
         return CopyDataReceived(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
@@ -262,7 +290,7 @@ void TForm1::CreateControls()
             window = CreateBevel(Handle, control.id, bounds);
             break;
         case Kind::ProgressBar:
-            window = CreateProgressBar(Handle, control.id, bounds);
+            window = CreateProgressBar(Handle, control.id, bounds, ProgressBarName);
             break;
         }
         this->*control.member = window;
@@ -356,10 +384,12 @@ LRESULT TForm1::CopyDataReceived(const COPYDATASTRUCT* data)
     case NoticeAction::SetProgress:
         SetProgress(action.number);
         break;
-    case NoticeAction::ShowError:
+    case NoticeAction::ShowError: {
+        FocusKeeper focus;
         MessageBoxW(Handle, ErrorMessage(action.number, action.text).c_str(), L"Error", MB_OK);
         SetProgress(0);
         break;
+    }
     case NoticeAction::ShowDone:
         Application.ShowMessage(DoneMessage);
         SetProgress(0);
@@ -517,6 +547,24 @@ void TForm1::Arrange()
         SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+void TForm1::ScrollIntoView(HWND control)
+{
+    RECT place = BoundsWithLabel(control);
+    RECT client;
+    GetClientRect(Handle, &client);
+    auto scrollBy = [this](int bar, int delta) {
+        if (delta == 0)
+            return false;
+        SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, GetScrollPos(Handle, bar) + delta, 0};
+        SetScrollInfo(Handle, bar, &info, TRUE);
+        return true;
+    };
+    bool horizontal = scrollBy(SB_HORZ, ScrollToShow(place.left, place.right, client.right));
+    bool vertical = scrollBy(SB_VERT, ScrollToShow(place.top, place.bottom, client.bottom));
+    if (horizontal || vertical)
+        Arrange();
 }
 
 void TForm1::SelectNext(bool forward)

@@ -20,7 +20,8 @@ public:
     // Shows the window as the process was asked to.
     void Show(int showCommand);
 
-    // Tab and Shift+Tab move the focus through the controls in tab order.
+    // Tab and Shift+Tab move the focus through the controls in tab order; they and the arrow
+    // keys show the focus cues.
     bool DialogKey(const MSG& message);
 
     HWND Handle = nullptr;
@@ -76,6 +77,8 @@ private:
     void Scroll(int bar, WORD request);
     void Arrange();
 
+    void ScrollIntoView(HWND control);
+    void ShowFocusCues();
     void SelectNext(bool forward);
     void RestoreFocus();
 
