@@ -45,6 +45,21 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM context)
     return TRUE;
 }
 
+// The text the system keeps for a window (a static's or a dialog's, set through DefWindowProc),
+// read without a message: the window's thread may be busy inside a message sent to it.
+std::wstring KeptWindowText(HWND window)
+{
+    // A full buffer may hold only the start of the text: read again into one twice the size.
+    for (int size = 256;; size *= 2) {
+        std::wstring text(static_cast<std::size_t>(size), L'\0');
+        int copied = InternalGetWindowText(window, text.data(), size);
+        if (copied < size - 1) {
+            text.resize(static_cast<std::size_t>(copied));
+            return text;
+        }
+    }
+}
+
 }  // namespace
 
 double SecondsSince(Clock::time_point since)
@@ -206,8 +221,13 @@ MessageBoxSeen WaitForMessageBoxOf(DWORD processId, std::chrono::milliseconds li
         [&] {
             for (HWND dialog : DialogsOf(processId)) {
                 HWND text = GetDlgItem(dialog, 0xFFFF);
-                if (text && !WindowText(text).empty()) {
-                    box = {dialog, WindowText(dialog), WindowText(text), {}};
+                if (!text)
+                    continue;
+                // Under Wine 10 a box shown inside a sent message never answers a WM_GETTEXT of
+                // more than 1 MiB: its texts are read without a message.
+                std::wstring message = KeptWindowText(text);
+                if (!message.empty()) {
+                    box = {dialog, KeptWindowText(dialog), message, {}};
                     GetWindowRect(dialog, &box.rect);
                     return true;
                 }
