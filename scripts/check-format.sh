@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+# The list first: a git that fails must fail the check, not leave it nothing to check.
+list=$(git ls-files '*.cpp' '*.h')
+[ -n "$list" ] || { echo "No C++ files found: the check needs the project's git clone." >&2; exit 1; }
+mapfile -t files <<<"$list"
 if [ "${1:-}" = --fix ]; then
     clang-format -i "${files[@]}"
     exit 0

@@ -19,7 +19,7 @@ run_packages=(
 )
 screenshot_packages=(x11-utils)
 test_packages=(
-    g++ clang clang-format zlib1g-dev libexpat1-dev
+    git g++ clang clang-format zlib1g-dev libexpat1-dev
     g++-mingw-w64-i686-posix wine32:i386 msitools wixl osslsigncode openssl locales
 )
 
