@@ -30,6 +30,9 @@ wine_env() {
     WINELOADER=$(wine_loader 64)
     export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     export WINELOADER WINESERVER="$wine_lib/wineserver"
+    # Wine names files in the Unix locale's character set: in one that is not UTF-8 (no LANG
+    # at all, as on a fresh machine's root shell), folders with letters such as ș cannot be made.
+    [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 }
 
 wine32_runs() { "$(wine_loader 32)" --version >/dev/null 2>&1; }
