@@ -177,11 +177,11 @@ TEST_P(FocusInViewTest, TabAndShiftTabKeepTheFocusedControlInView)
         RECT first = app->Place(Control(IdLabeledEditMtr));
         EXPECT_GT(first.left, farthest.left);
         EXPECT_GT(first.top, farthest.top);
-        // The bar stays directly under the lowest button; the window moves one control at a time.
-        auto barTop = [&] { return app->Place(Control(IdProgressBar1)).top; };
-        auto lowestBottom = [&] { return app->Place(Control(IdButtonConvAndDrawGE)).bottom; };
-        WaitUntil([&] { return barTop() == lowestBottom(); });
-        EXPECT_EQ(barTop(), lowestBottom());
+        // The bar stays directly under the lowest button. The window moves one control at a
+        // time while it handles the key: once it has answered a message sent after the focus
+        // moved, it has moved them all.
+        Send(app->Window(), WM_NULL);
+        EXPECT_EQ(app->Place(Control(IdProgressBar1)).top, app->Place(Control(IdButtonConvAndDrawGE)).bottom);
     }
 }
 
