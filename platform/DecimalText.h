@@ -5,8 +5,9 @@
 
 // A number in decimal digits, a minus sign before a negative one. Written out here:
 // std::to_wstring goes through the C runtime's wide printf, and std::to_string with a narrow
-// string to widen would each add their code to the executable.
-inline std::wstring DecimalText(long long value)
+// string to widen would each add their code to the executable. Not inlined: one copy of the
+// digit loop serves every caller.
+[[gnu::noinline]] inline std::wstring DecimalText(long long value)
 {
     wchar_t digits[20];  // the 19 digits of the largest magnitude and the sign
     wchar_t* first = std::end(digits);
