@@ -1,5 +1,7 @@
 #include "ConverterLookup.h"
 
+#include <utility>
+
 bool IsAbsolutePath(std::wstring_view path)
 {
     bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
@@ -25,7 +27,7 @@ std::vector<std::wstring> SearchFolders(std::wstring_view pathValue)
     while (!pathValue.empty()) {
         std::size_t end = pathValue.find(L';');
         if (std::wstring folder = Unquoted(pathValue.substr(0, end)); !folder.empty())
-            folders.push_back(folder);
+            folders.push_back(std::move(folder));
         if (end == std::wstring_view::npos)
             break;
         pathValue.remove_prefix(end + 1);

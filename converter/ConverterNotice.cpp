@@ -38,7 +38,10 @@ NoticeAction DecodeNotice(std::int32_t number, std::wstring_view text, std::stri
 
 std::wstring ErrorMessage(std::int32_t number, std::wstring_view text)
 {
-    std::wstring message = L"ERROR (" + DecimalText(number) + L"): ";
+    // Appended in turn: a text put before another would bring in the string's general replace.
+    std::wstring message = L"ERROR (";
+    message += DecimalText(number);
+    message += L"): ";
     message += text;
     return message;
 }

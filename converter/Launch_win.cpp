@@ -8,8 +8,6 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <vector>
-
 namespace {
 
 bool IsFile(const std::wstring& path)
@@ -57,18 +55,17 @@ std::wstring AppPathsEntry(HKEY root)
 
 std::optional<std::wstring> FindConverter()
 {
-    std::vector<std::wstring> candidates;
-    for (std::wstring folder : {Folder(GetWindowsDirectoryW), Folder(GetSystemDirectoryW)})
-        if (!folder.empty())
-            candidates.push_back(JoinPath(folder, ConverterName));
-    for (const std::wstring& folder : SearchFolders(EnvironmentVariable(L"PATH")))
-        candidates.push_back(JoinPath(folder, ConverterName));
-    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-        if (std::wstring registered = AppPathsEntry(root); !registered.empty())
-            candidates.push_back(registered);
-    for (const std::wstring& candidate : candidates)
-        if (IsAbsolutePath(candidate) && IsFile(candidate))
+    // Each candidate is tried as it comes, in this order.
+    auto isConverter = [](const std::wstring& candidate) { return IsAbsolutePath(candidate) && IsFile(candidate); };
+    for (const std::wstring& folder : {Folder(GetWindowsDirectoryW), Folder(GetSystemDirectoryW)})
+        if (std::wstring candidate = JoinPath(folder, ConverterName); !folder.empty() && isConverter(candidate))
             return candidate;
+    for (const std::wstring& folder : SearchFolders(EnvironmentVariable(L"PATH")))
+        if (std::wstring candidate = JoinPath(folder, ConverterName); isConverter(candidate))
+            return candidate;
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        if (std::wstring registered = AppPathsEntry(root); !registered.empty() && isConverter(registered))
+            return registered;
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "Job.h"
 
 #include <cstdlib>
+#include <utility>
 
 const DialogSettings ModelDialog{
     L"All model files (*.mtr, *.mtrs)|*.mtr;*.mtrs|Model file (*.mtr)|*.mtr|Models file (*.mtrs)|*.mtrs", L"mtr"};
@@ -12,7 +13,7 @@ namespace {
 void Expand(std::wstring& member, const PathExpander& expand)
 {
     if (std::optional<std::wstring> absolute = expand(member))
-        member = *absolute;
+        member = std::move(*absolute);
 }
 
 }  // namespace

@@ -31,21 +31,22 @@ std::optional<std::int32_t> ParseModelIndex(std::wstring_view text)
     bool negative = text[i] == L'-';
     if (text[i] == L'+' || text[i] == L'-')
         ++i;
+    std::wstring_view digits = text.substr(i);
     int base = 10;
-    if (text.substr(i, 1) == L"$" || text.substr(i, 1) == L"x" || text.substr(i, 1) == L"X") {
+    if (digits.starts_with(L'$') || digits.starts_with(L'x') || digits.starts_with(L'X')) {
         base = 16;
-        i += 1;
-    } else if (text.substr(i, 2) == L"0x" || text.substr(i, 2) == L"0X") {
+        digits.remove_prefix(1);
+    } else if (digits.starts_with(L"0x") || digits.starts_with(L"0X")) {
         base = 16;
-        i += 2;
+        digits.remove_prefix(2);
     }
-    if (i == text.size())
+    if (digits.empty())
         return std::nullopt;
     // Magnitudes up to 2^31 are needed for the smallest number; anything larger fails.
     constexpr std::int64_t limit = std::int64_t{1} << 31;
     std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        int digit = DigitValue(text[i], base);
+    for (wchar_t c : digits) {
+        int digit = DigitValue(c, base);
         if (digit < 0)
             return std::nullopt;
         magnitude = magnitude * base + digit;

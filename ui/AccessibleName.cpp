@@ -9,7 +9,12 @@ namespace {
 // The system's accessible object of a control, answering with a name of ours.
 class NamedAccessible final : public IAccessible {
 public:
-    NamedAccessible(IAccessible* system, const wchar_t* name) : system_(system), name_(name) {}
+    using AllocString = decltype(SysAllocString);
+
+    NamedAccessible(IAccessible* system, const wchar_t* name, AllocString* allocString)
+        : system_(system), name_(name), allocString_(allocString)
+    {
+    }
     ~NamedAccessible() { system_->Release(); }
     NamedAccessible(const NamedAccessible&) = delete;
     NamedAccessible& operator=(const NamedAccessible&) = delete;
@@ -37,9 +42,7 @@ public:
     {
         if (child.vt != VT_I4 || child.lVal != CHILDID_SELF)
             return system_->get_accName(child, name);
-        static const auto sysAllocString =
-            LoadedOnFirstUse<decltype(SysAllocString)>(L"oleaut32.dll", "SysAllocString");
-        *name = sysAllocString(name_);
+        *name = allocString_(name_);
         return *name ? S_OK : E_OUTOFMEMORY;
     }
 
@@ -127,6 +130,7 @@ public:
 private:
     IAccessible* system_;
     const wchar_t* name_;
+    AllocString* allocString_;  // loaded before, so that no call of the reader's can throw
     LONG references_ = 1;
 };
 
@@ -140,13 +144,15 @@ LRESULT NamedObject(HWND control, WPARAM wParam, const wchar_t* name)
         LoadedOnFirstUse<decltype(CreateStdAccessibleObject)>(L"oleacc.dll", "CreateStdAccessibleObject");
     static const auto lresultFromObject =
         LoadedOnFirstUse<decltype(LresultFromObject)>(L"oleacc.dll", "LresultFromObject");
+    static const auto sysAllocString =
+        LoadedOnFirstUse<NamedAccessible::AllocString>(L"oleaut32.dll", "SysAllocString");
     if (FAILED(apartment))
         return 0;
     IAccessible* system = nullptr;
     if (FAILED(
             createStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&system))))
         return 0;
-    auto* named = new NamedAccessible(system, name);
+    auto* named = new NamedAccessible(system, name, sysAllocString);
     LRESULT result = lresultFromObject(__uuidof(IAccessible), wParam, named);
     named->Release();
     return result < 0 ? 0 : result;
