@@ -21,10 +21,7 @@ foreach(folder IN LISTS folders)
     math(EXPR number "${number} + 1")
     string(REPLACE "${folder}" "DataFolder${number}" fragment "${fragment}")
     # A folder's own RemoveFolder goes in its first component (wixl ignores RemoveFolder's
-    # Directory); the root, ".", is INSTALLDIR, which VodAva_Velquor.wxs removes.
-    if(fragment MATCHES "<Directory Id=\"DataFolder${number}\" Name=\"\\.\">")
-        continue()
-    endif()
+    # Directory), the root's, ".", too: Windows Installer counts it a folder of its own.
     string(REGEX REPLACE "(<Directory Id=\"DataFolder${number}\" Name=\"[^\"]+\">[ \n]*<Component [^>]*>)"
                          "\\1\n          <RemoveFolder Id=\"DataFolder${number}Removal\" On=\"uninstall\"/>"
                          fragment "${fragment}")
