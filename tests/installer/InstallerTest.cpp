@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,9 @@ constexpr const wchar_t* ProductName = L"VodAva_Velquor";
 constexpr const wchar_t* DowngradeMessage =
     L"A newer version of VodAva_Velquor is already installed. Uninstall it first to install this "
     L"older one.";
+constexpr const wchar_t* AllUsersMessage =
+    L"VodAva_Velquor installs for the user who runs its installer, into that user's own folders. Install it "
+    L"without ALLUSERS, as each user who works with it.";
 // The ZIP's own way to register the converter; the installer registers it itself.
 constexpr const wchar_t* ZipOnlyFile = L"register-converter.cmd";
 
@@ -121,6 +125,22 @@ protected:
     DWORD Uninstall(const Package& which, const std::wstring& logName) const
     {
         return Msiexec(L"/x " + which.productCode + L" /qn", logName);
+    }
+
+    // With its basic interface, msiexec tells the user why it refuses `arguments`: the box's text,
+    // once answered, and msiexec's exit code.
+    std::pair<std::wstring, DWORD> RefusalShown(const std::wstring& arguments) const
+    {
+        ChildProcess msiexec(MsiexecStart(arguments + L" /qb"));
+        MessageBoxSeen box;
+        WaitUntil(
+            [&] {
+                box = WaitForMessageBoxOf(msiexec.Id(), 0ms);
+                return box.window || !msiexec.Running();
+            },
+            60s);
+        PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return {box.text, msiexec.WaitForExit()};
     }
 
     // `which` is the one product installed, with all that it brings: the staged files but the
@@ -264,18 +284,8 @@ TEST_F(InstallerTest, ANewerBuildReplacesTheInstalledOneAndAnOlderOneIsRefused)
     EXPECT_EQ(Install(package, L"upgrade-3-older"), static_cast<DWORD>(ERROR_INSTALL_FAILURE));
     EXPECT_EQ(Changes(upgraded, MachineSnapshot()), NoChange);
 
-    // With its basic interface, msiexec tells the user why.
-    ChildProcess msiexec(MsiexecStart(L"/i \"" + package.path + L"\" /qb"));
-    MessageBoxSeen box;
-    WaitUntil(
-        [&] {
-            box = WaitForMessageBoxOf(msiexec.Id(), 0ms);
-            return box.window || !msiexec.Running();
-        },
-        60s);
-    EXPECT_EQ(box.text, DowngradeMessage);
-    PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    EXPECT_EQ(msiexec.WaitForExit(), static_cast<DWORD>(ERROR_INSTALL_FAILURE));
+    EXPECT_EQ(RefusalShown(L"/i \"" + package.path + L"\""),
+              std::make_pair(std::wstring(DowngradeMessage), static_cast<DWORD>(ERROR_INSTALL_FAILURE)));
     EXPECT_EQ(Changes(upgraded, MachineSnapshot()), NoChange);
     ExpectInstalled(next, userFiles);
 
@@ -298,6 +308,9 @@ TEST_F(InstallerTest, AnInstallForAllUsersIsRefusedAndInstallsNothing)
             << LogPath(log);
         EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange) << "ALLUSERS=" << allUsers;
     }
+    EXPECT_EQ(RefusalShown(L"/i \"" + package.path + L"\" ALLUSERS=1"),
+              std::make_pair(std::wstring(AllUsersMessage), static_cast<DWORD>(ERROR_INSTALL_FAILURE)));
+    EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
 }
 
 TEST_F(InstallerTest, ATruncatedPackageFailsAndInstallsNothing)
