@@ -155,6 +155,19 @@ protected:
         for (const std::wstring& component : which.componentIds)
             EXPECT_TRUE(InstalledComponentPath(which.productCode, component)) << "component " << component;
 
+        EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, ConverterAppPathsKey, L"", 0), ProgramFolder() + L"\\Velquor.exe");
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+            EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, view))
+                << "registered for the machine";
+        std::vector<Shortcut> shortcuts = StartMenuShortcuts(ProductName);
+        EXPECT_EQ(shortcuts.size(), 1u);
+        for (const Shortcut& shortcut : shortcuts) {
+            EXPECT_EQ(shortcut.path, KnownFolder(FOLDERID_Programs) + L"\\VodAva_Velquor.lnk")
+                << "the user's Start menu";
+            EXPECT_EQ(shortcut.target, ProgramFolder() + L"\\VodAva_Velquor.exe");
+            EXPECT_EQ(shortcut.workingDirectory, ProgramFolder() + L"\\") << "Windows Installer ends folders so";
+        }
+
         std::map<std::wstring, std::string> installed = FilesBelow(InstallFolder());
         std::map<std::wstring, std::string> expected = FilesBelow(EnvironmentVariable(L"VODAVA_INSTALLER_STAGE"));
         expected.erase(ZipOnlyFile);
@@ -162,17 +175,6 @@ protected:
         ASSERT_EQ(Names(installed), Names(expected));
         for (const auto& [name, bytes] : expected)
             EXPECT_TRUE(installed[name] == bytes) << name << " differs from the built one";
-
-        EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, ConverterAppPathsKey, L"", 0), ProgramFolder() + L"\\Velquor.exe");
-        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
-            EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, view))
-                << "registered for the machine";
-        std::vector<Shortcut> shortcuts = StartMenuShortcuts(ProductName);
-        ASSERT_EQ(shortcuts.size(), 1u);
-        EXPECT_EQ(shortcuts[0].path, KnownFolder(FOLDERID_Programs) + L"\\VodAva_Velquor.lnk")
-            << "the user's Start menu";
-        EXPECT_EQ(shortcuts[0].target, ProgramFolder() + L"\\VodAva_Velquor.exe");
-        EXPECT_EQ(shortcuts[0].workingDirectory, ProgramFolder() + L"\\") << "Windows Installer ends folders so";
     }
 };
 
@@ -215,7 +217,9 @@ TEST_F(InstallerTest, InstallsConvertsAndDrawsWithTheRegisteredConverterAndUnins
     std::wstring csv = InstallFolder() + L"\\_Points\\TestFile.csv";
     std::string converted;
     {
-        Shortcut shortcut = StartMenuShortcuts(ProductName).front();
+        std::vector<Shortcut> shortcuts = StartMenuShortcuts(ProductName);
+        ASSERT_EQ(shortcuts.size(), 1u);
+        const Shortcut& shortcut = shortcuts.front();
         App::Options start;
         start.program = shortcut.target;
         start.currentDirectory = shortcut.workingDirectory;
