@@ -123,32 +123,6 @@ TEST_F(ReferenceConverterTest, SaveAsKmzWritesTheEntitiesAsKml)
         EXPECT_NE(kml->find("<name>" + entity.name + "</name>"), std::string::npos) << entity.name;
 }
 
-// A handler of KMZ files, registered for the machine as an installer registers one. (Wine 8.0
-// does not read the user's own file types, HKCU\Software\Classes, when it opens a file.)
-class KmzHandler {
-public:
-    explicit KmzHandler(const std::wstring& program)
-    {
-        Set(L"Software\\Classes\\.kmz", ProgId);
-        Set(std::wstring(L"Software\\Classes\\") + ProgId + L"\\shell\\open\\command", L"\"" + program + L"\" \"%1\"");
-    }
-    ~KmzHandler()
-    {
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.kmz");
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\") + ProgId).c_str());
-    }
-    KmzHandler(const KmzHandler&) = delete;
-    KmzHandler& operator=(const KmzHandler&) = delete;
-
-private:
-    static constexpr const wchar_t* ProgId = L"VodAvaTest.KmzFile";
-    static void Set(const std::wstring& key, const std::wstring& value)
-    {
-        RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
-                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    }
-};
-
 class DrawingTest : public ReferenceConverterTest {
 protected:
     KmzHandler handler{FakeEarthProgram()};

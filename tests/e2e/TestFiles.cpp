@@ -38,6 +38,31 @@ std::wstring SampleData()
     return FromUnixPath(L"" SAMPLE_DATA_PATH);
 }
 
+namespace {
+
+constexpr const wchar_t* KmzProgId = L"VodAvaTest.KmzFile";
+
+void SetMachineText(const std::wstring& key, const std::wstring& value)
+{
+    RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace
+
+KmzHandler::KmzHandler(const std::wstring& program)
+{
+    SetMachineText(L"Software\\Classes\\.kmz", KmzProgId);
+    SetMachineText(std::wstring(L"Software\\Classes\\") + KmzProgId + L"\\shell\\open\\command",
+                   L"\"" + program + L"\" \"%1\"");
+}
+
+KmzHandler::~KmzHandler()
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.kmz");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\") + KmzProgId).c_str());
+}
+
 ScratchFolder::ScratchFolder()
 {
     wchar_t temp[MAX_PATH] = {};

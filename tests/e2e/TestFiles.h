@@ -51,3 +51,14 @@ std::wstring FakeConverterProgram();
 std::wstring ReferenceConverterProgram();
 std::wstring FakeEarthProgram();
 std::wstring SampleData();
+
+// A handler of KMZ files, such as FakeEarthProgram(), registered for the machine as an
+// installer registers one while it lives. (Wine 8.0 does not read the user's own file types,
+// HKCU\Software\Classes, when it opens a file.)
+class KmzHandler {
+public:
+    explicit KmzHandler(const std::wstring& program);
+    ~KmzHandler();
+    KmzHandler(const KmzHandler&) = delete;
+    KmzHandler& operator=(const KmzHandler&) = delete;
+};

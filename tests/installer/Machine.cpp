@@ -3,6 +3,7 @@
 #include "tests/e2e/ReferenceOutput.h"
 
 #include <msi.h>
+#include <msidefs.h>
 #include <msiquery.h>
 #include <shlobj.h>
 
@@ -225,7 +226,7 @@ std::wstring FileVersion(const std::wstring& path)
 
 Package ReadPackage(const std::wstring& path)
 {
-    Package package{path, {}, {}, {}, {}, 0};
+    Package package{path, {}, {}, {}, {}, 0, {}, 0};
     MSIHANDLE database = 0;
     const wchar_t* readOnly = nullptr;  // MSIDBOPEN_READONLY, which is an 8-bit text pointer here
     if (MsiOpenDatabaseW(path.c_str(), readOnly, &database) != ERROR_SUCCESS)
@@ -234,6 +235,18 @@ Package ReadPackage(const std::wstring& path)
     package.productCode = Property(database, L"ProductCode");
     package.upgradeCode = Property(database, L"UpgradeCode");
     package.version = Property(database, L"ProductVersion");
+    package.allUsers = Property(database, L"ALLUSERS");
+    MSIHANDLE summary = 0;
+    if (MsiGetSummaryInformationW(database, nullptr, 0, &summary) == ERROR_SUCCESS) {
+        MsiHandle summaryHandle = Owned(summary);
+        UINT type = 0;
+        INT value = 0;
+        FILETIME time{};
+        DWORD size = 0;
+        if (MsiSummaryInfoGetPropertyW(summary, PID_WORDCOUNT, &type, &value, &time, nullptr, &size) == ERROR_SUCCESS &&
+            type == VT_I4)
+            package.wordCount = value;
+    }
     package.componentIds = QueryColumn(database, L"SELECT `ComponentId` FROM `Component`");
     package.customActions = QueryColumn(database, L"SELECT `Action` FROM `CustomAction`").size();
     return package;
@@ -248,11 +261,11 @@ std::vector<std::wstring> RelatedProducts(const std::wstring& upgradeCode)
     return products;
 }
 
-std::wstring InstalledVersion(const std::wstring& productCode)
+std::wstring InstalledVersion(const std::wstring& productCode, MSIINSTALLCONTEXT context)
 {
     wchar_t version[64] = {};
     DWORD size = 64;
-    if (MsiGetProductInfoW(productCode.c_str(), L"VersionString", version, &size) != ERROR_SUCCESS)
+    if (MsiGetProductInfoExW(productCode.c_str(), nullptr, context, L"VersionString", version, &size) != ERROR_SUCCESS)
         return {};
     return version;
 }
@@ -261,9 +274,21 @@ std::optional<std::wstring> InstalledComponentPath(const std::wstring& productCo
 {
     wchar_t path[MAX_PATH] = {};
     DWORD size = MAX_PATH;
-    if (MsiGetComponentPathW(productCode.c_str(), componentId.c_str(), path, &size) != INSTALLSTATE_LOCAL)
+    INSTALLSTATE state = MsiGetComponentPathW(productCode.c_str(), componentId.c_str(), path, &size);
+    if (state == INSTALLSTATE_LOCAL)
+        return std::wstring(path);
+    // Wine looks for every key path as a file, and finds none of a registry value: "01:\key\name"
+    // for one under HKCU, where Windows finds it.
+    std::wstring recorded = path;
+    const std::wstring userRoot = L"01:\\";
+    std::size_t last = recorded.rfind(L'\\');
+    if (state != INSTALLSTATE_ABSENT || !recorded.starts_with(userRoot) || last < userRoot.size())
         return std::nullopt;
-    return std::wstring(path);
+    std::wstring key = recorded.substr(userRoot.size(), last - userRoot.size()), name = recorded.substr(last + 1);
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.empty() ? nullptr : name.c_str(), RRF_RT_ANY, nullptr,
+                     nullptr, nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    return recorded;
 }
 
 std::map<std::wstring, std::wstring> UninstallEntries(const std::wstring& displayName)
@@ -295,9 +320,10 @@ std::set<std::wstring> MachineSnapshot()
                                     FOLDERID_Pictures, FOLDERID_Videos, FOLDERID_Templates})
         leftOut.insert(Folded(KnownFolder(folder)));
     AddFolder(L"C:", leftOut, lines);
-    // Windows Installer's own cache folder, which every Windows has; Wine makes it at the first
-    // install.
+    // Windows Installer's own cache folders, the machine's and the user's, which every Windows
+    // has; Wine makes each at the first install that uses it.
     lines.erase(L"folder " + KnownFolder(FOLDERID_Windows) + L"\\Installer");
+    lines.erase(L"folder " + KnownFolder(FOLDERID_RoamingAppData) + L"\\Microsoft\\Installer");
     AddRegistryValues(HKEY_LOCAL_MACHINE, L"HKLM", L"Software", KEY_WOW64_64KEY, 0, lines);
     AddRegistryValues(HKEY_CURRENT_USER, L"HKCU", L"Software", 0, 0, lines);
     return lines;

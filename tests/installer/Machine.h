@@ -5,6 +5,7 @@
 // all to compare before and after.
 
 #include <windows.h>
+#include <msi.h>
 #include <shlobj.h>
 
 #include <map>
@@ -34,12 +35,14 @@ std::vector<Shortcut> StartMenuShortcuts(const std::wstring& name);
 // The fixed file version of a version record, as "1.2.3.4", or empty when it has none.
 std::wstring FileVersion(const std::wstring& path);
 
-// A package's records, read from its database.
+// A package's records, read from its database and its summary.
 struct Package {
     std::wstring path;
     std::wstring productCode;
     std::wstring upgradeCode;
     std::wstring version;
+    std::wstring allUsers;  // the ALLUSERS property, empty when it has none
+    int wordCount = 0;      // the summary's Word Count: what the package needs of the machine
     std::vector<std::wstring> componentIds;
     std::size_t customActions = 0;
 };
@@ -47,8 +50,11 @@ Package ReadPackage(const std::wstring& path);
 
 // The installed products of an upgrade code, as Windows Installer knows them.
 std::vector<std::wstring> RelatedProducts(const std::wstring& upgradeCode);
-std::wstring InstalledVersion(const std::wstring& productCode);
-// Where a product has a component installed on this machine, or nothing.
+// The version of a product installed in that context (MSIINSTALLCONTEXT_MACHINE, _USERUNMANAGED),
+// or empty.
+std::wstring InstalledVersion(const std::wstring& productCode, MSIINSTALLCONTEXT context);
+// Where a product has a component installed on this machine (its key path: a file or folder, or
+// "01:\key\name" for a value under HKCU), or nothing.
 std::optional<std::wstring> InstalledComponentPath(const std::wstring& productCode, const std::wstring& componentId);
 
 // The entries of Apps and features (the Uninstall keys of both registry views) that show this
