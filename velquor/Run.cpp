@@ -157,9 +157,9 @@ int ConvertFile(const Request& request, const Io& io)
         const NamedPoint& point = points.Point();
         std::optional<Point3> converted = transformation(point.value);
         if (!converted)
-            return fail({Fault::PointNotConverted, At(request.input, point.line,
-                                                      L"the point " + widen()(Shown(point.name)) +
-                                                          L" cannot be converted with this model.")});
+            return fail({Fault::PointNotConverted,
+                         At(request.input, point.line,
+                            L"the point " + widen()(Shown(point.name)) + L" cannot be converted with this model.")});
         if (!dialect) {
             dialect = DialectOf(points.Form(), points.DecimalComma());
             AppendCsvHeader(csv, columns, *dialect);

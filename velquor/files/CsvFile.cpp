@@ -13,8 +13,7 @@ namespace {
 // C runtime DLL's memchr is a call that looks at one byte at a time.
 bool NeedsQuotes(std::string_view field, char separator)
 {
-    return std::ranges::any_of(field,
-                               [=](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; });
+    return std::ranges::any_of(field, [=](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; });
 }
 
 void AppendField(std::string& out, std::string_view field, char separator)

@@ -343,8 +343,18 @@ bool IsSkipped(std::string_view line)
 
 namespace {
 
+// [+-] digits, and nothing else.
+bool IsWholeNumber(std::string_view s)
+{
+    if (!s.empty() && (s.front() == '+' || s.front() == '-'))
+        s.remove_prefix(1);
+    std::size_t at = 0;
+    return SkipDigits(s, at) && at == s.size();
+}
+
 // Splits as SplitFields says, with "," a separator or not, and tells whether the line is a
-// spreadsheet's: ";" or a tab between fields and a "," between two digits.
+// spreadsheet's: ";" or a tab between fields, and a "," right after a field's digits and
+// before another digit.
 template <bool Comma>
 Fields Split(std::string_view line, bool& spreadsheet)
 {
@@ -371,17 +381,17 @@ Fields Split(std::string_view line, bool& spreadsheet)
         const std::size_t start = at;
         while (at < n && !EndsField<Comma>(line[at]))
             ++at;
-        add(line.substr(start, at - start));
+        const std::string_view field = line.substr(start, at - start);
+        add(field);
+        if (at < n && line[at] == ',')
+            commaInNumber |= at + 1 < n && IsDigit(line[at + 1]) && IsWholeNumber(field);
         const bool tab = skipBlanks();
         if (at == n)
             break;
         // A tab next to a "," is a blank around it, not the separator.
         semicolonOrTab |= tab && line[at] != ',';
         if (line[at] == ',' || line[at] == ';') {
-            if (line[at] == ';')
-                semicolonOrTab = true;
-            else
-                commaInNumber |= at > 0 && IsDigit(line[at - 1]) && at + 1 < n && IsDigit(line[at + 1]);
+            semicolonOrTab |= line[at] == ';';
             ++at;
             skipBlanks();
             if (at == n) {

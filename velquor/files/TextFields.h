@@ -84,8 +84,9 @@ std::string_view TrimBlanks(std::string_view s);
 // The fields of a line. Blanks (space, tab) around the line are ignored; two fields are
 // separated either by a run of blanks or by one "," or ";" with any blanks around it. So a
 // "," or ";" next to another, or at either end of the line, leaves an empty field.
-// A line that has ";" or a tab between its fields and a "," between two digits is a
-// spreadsheet's: there "," separates nothing and is the decimal sign of its numbers.
+// A line that has ";" or a tab between its fields, and a "," between the digits that begin a
+// field and another digit ("326186,828"), is a spreadsheet's: there "," separates nothing
+// and is the decimal sign of its numbers.
 // The first few fields are kept; the others are only counted.
 struct Fields {
     static constexpr std::size_t Kept = 4;
