@@ -390,7 +390,7 @@ Fields Split(std::string_view line, bool& spreadsheet)
             break;
         // A tab next to a "," is a blank around it, not the separator.
         semicolonOrTab |= tab && line[at] != ',';
-        if (line[at] == ',' || line[at] == ';') {
+        if ((Comma && line[at] == ',') || line[at] == ';') {
             semicolonOrTab |= line[at] == ';';
             ++at;
             skipBlanks();

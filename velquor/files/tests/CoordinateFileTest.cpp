@@ -142,8 +142,11 @@ TEST(CoordinateFile, ReadsThePointListsThatSpreadsheetsWrite)
 TEST(CoordinateFile, ReadsUtf16InBlocks)
 {
     std::string rows;
-    for (int i = 0; i < 2000; ++i)
-        rows += "P" + std::to_string(i) + "\t326186,828\t587768,179\t70,769\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        rows += 'P';
+        rows += std::to_string(i);
+        rows += "\t326186,828\t587768,179\t70,769\r\n";
+    }
     const std::string text = Utf16(rows, true);
     std::size_t largest = 0;
     ByteSource source = [&, block = TextSource(text, 4096)](char* buffer, std::size_t size) mutable {
@@ -207,6 +210,7 @@ TEST(CoordinateFile, ReportsTheFirstFaultyLine)
          "'1.587,5' has a decimal point in a line of decimal commas"},
         {"a decimal comma where commas separate", "P1,326186,828,587768,179\n", 1,
          "expected a name and two or three numbers"},
+        {"a ',' that separates nothing among decimal commas", "P1;45,5 , 7\n", 1, "',' is not a number"},
         {"a first line with a number and a typo", "Nume;N;587768,179\n", 1, "'N' is not a number"},
         {"a first line whose numbers all have typos", "P1;326186,82x;5877x\n", 1, "'326186,82x' is not a number"},
         {"a first line of signs", "P1 - +\n", 1, "'-' is not a number"},
