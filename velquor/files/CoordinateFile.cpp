@@ -1,7 +1,6 @@
 #include "velquor/files/CoordinateFile.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace velquor {
 
@@ -33,8 +32,11 @@ bool CoordinateReader::Next()
             continue;
         const int number = lines_.Number();
         const Fields fields = SplitFields(*line);
-        if (std::exchange(headerMayCome_, false) && IsHeader(fields))
-            continue;
+        if (headerMayCome_) {
+            headerMayCome_ = false;
+            if (IsHeader(fields))
+                continue;
+        }
         if (auto problem = EmptyField(fields)) {
             error_ = FileError{number, *problem};
             return false;

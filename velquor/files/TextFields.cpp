@@ -253,12 +253,15 @@ bool LineReader::FindForm()
 
 std::optional<std::string_view> LineReader::Next()
 {
-    if (!form_ && !FindForm())
-        return std::nullopt;
-    if (*form_ == TextForm::Utf16WithoutBom)
-        return std::nullopt;
-    if (IsUtf16(*form_))
-        return NextUtf16();
+    if (!bytes_) {
+        if (!form_ && !FindForm())
+            return std::nullopt;
+        if (*form_ == TextForm::Utf16WithoutBom)
+            return std::nullopt;
+        if (IsUtf16(*form_))
+            return NextUtf16();
+        bytes_ = true;
+    }
     for (;;) {
         const char* unread = buffer_.data() + begin_;
         const char* newline = FindNewline(unread, end_ - begin_);
@@ -352,9 +355,27 @@ bool IsWholeNumber(std::string_view s)
     return SkipDigits(s, at) && at == s.size();
 }
 
+// Whether a blank run with a tab separates two fields of the line (whose blanks at either
+// end are trimmed): a tab next to a "," is a blank around it, not the separator.
+bool HasTabSeparator(std::string_view line)
+{
+    line = TrimBlanks(line);
+    for (std::size_t at = line.find('\t'); at != std::string_view::npos; at = line.find('\t', at + 1)) {
+        std::size_t first = at;
+        while (first > 0 && IsBlank(line[first - 1]))
+            --first;
+        std::size_t last = at;
+        while (last + 1 < line.size() && IsBlank(line[last + 1]))
+            ++last;
+        if (line[first - 1] != ',' && line[last + 1] != ',')
+            return true;
+    }
+    return false;
+}
+
 // Splits as SplitFields says, with "," a separator or not, and tells whether the line is a
 // spreadsheet's: ";" or a tab between fields, and a "," right after a field's digits and
-// before another digit.
+// before another digit. Lines without such a "," take no more than splitting them.
 template <bool Comma>
 Fields Split(std::string_view line, bool& spreadsheet)
 {
@@ -368,30 +389,27 @@ Fields Split(std::string_view line, bool& spreadsheet)
     };
     const std::size_t n = line.size();
     std::size_t at = 0;
-    bool semicolonOrTab = false;
+    bool semicolon = false;
     bool commaInNumber = false;
     auto skipBlanks = [&] {
-        bool tab = false;
-        for (; at < n && IsBlank(line[at]); ++at)
-            tab |= line[at] == '\t';
-        return tab;
+        while (at < n && IsBlank(line[at]))
+            ++at;
     };
     skipBlanks();
     for (;;) {
         const std::size_t start = at;
         while (at < n && !EndsField<Comma>(line[at]))
             ++at;
-        const std::string_view field = line.substr(start, at - start);
-        add(field);
-        if (at < n && line[at] == ',')
-            commaInNumber |= at + 1 < n && IsDigit(line[at + 1]) && IsWholeNumber(field);
-        const bool tab = skipBlanks();
+        const std::size_t end = at;
+        add(line.substr(start, end - start));
+        skipBlanks();
         if (at == n)
             break;
-        // A tab next to a "," is a blank around it, not the separator.
-        semicolonOrTab |= tab && line[at] != ',';
         if ((Comma && line[at] == ',') || line[at] == ';') {
-            semicolonOrTab |= line[at] == ';';
+            if (line[at] == ';')
+                semicolon = true;
+            else if (at == end && at + 1 < n && IsDigit(line[at + 1]))
+                commaInNumber |= IsWholeNumber(line.substr(start, end - start));
             ++at;
             skipBlanks();
             if (at == n) {
@@ -400,7 +418,7 @@ Fields Split(std::string_view line, bool& spreadsheet)
             }
         }
     }
-    spreadsheet = semicolonOrTab && commaInNumber;
+    spreadsheet = commaInNumber && (semicolon || HasTabSeparator(line));
     return fields;
 }
 
@@ -426,11 +444,9 @@ std::optional<std::string> EmptyField(const Fields& fields)
 
 namespace {
 
-// `field` read as a number; `shown` is how a problem quotes it.
-std::optional<std::string> ReadNumberAs(std::string_view field, std::string_view shown, double& value)
+// `field` read as a number, other than by the fast way; `shown` is how a problem quotes it.
+std::optional<std::string> ReadOtherNumber(std::string_view field, std::string_view shown, double& value)
 {
-    if (ReadShortDecimal(field, value))
-        return std::nullopt;
     if (!IsPlainNumber(field))
         return Quoted(shown) + " is not a number";
     // std::from_chars takes no "+".
@@ -449,13 +465,16 @@ std::optional<std::string> ReadNumberAs(std::string_view field, std::string_view
 
 std::optional<std::string> ReadNumber(std::string_view field, double& value, bool decimalComma)
 {
-    if (!decimalComma)
-        return ReadNumberAs(field, field, value);
+    if (!decimalComma) {
+        if (ReadShortDecimal(field, value))
+            return std::nullopt;
+        return ReadOtherNumber(field, field, value);
+    }
     if (field.find('.') != std::string_view::npos)
         return Quoted(field) + " has a decimal point in a line of decimal commas";
     std::string dotted(field);
     std::replace(dotted.begin(), dotted.end(), ',', '.');
-    return ReadNumberAs(dotted, field, value);
+    return ReadOtherNumber(dotted, field, value);
 }
 
 void AppendFixed(std::string& out, double value, int decimals)

@@ -72,7 +72,8 @@ private:
     int number_ = 0;
     std::uint64_t consumed_ = 0;
     std::optional<TextForm> form_;
-    std::string line_;  // a UTF-16 line in UTF-8
+    bool bytes_ = false;  // the form is known, and its lines are bytes
+    std::string line_;    // a UTF-16 line in UTF-8
 };
 
 // A line that holds only blanks, or whose first non-blank byte is "#".

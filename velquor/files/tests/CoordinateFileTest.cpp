@@ -17,6 +17,25 @@ struct ValidCase {
     std::vector<NamedPoint> points;
 };
 
+void ExpectPoints(const ValidCase& c)
+{
+    for (std::size_t block : Blocks) {
+        SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
+        auto result = ParseCoordinates(c.text, block);
+        const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
+        ASSERT_NE(points, nullptr) << std::get<FileError>(result).line << ": " << std::get<FileError>(result).problem;
+        ASSERT_EQ(points->size(), c.points.size());
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            const NamedPoint& got = (*points)[i];
+            const NamedPoint& want = c.points[i];
+            EXPECT_EQ(got.name, want.name);
+            EXPECT_EQ(got.value, want.value) << "point " << i;
+            EXPECT_EQ(got.hasThird, want.hasThird) << "point " << i;
+            EXPECT_EQ(got.line, want.line) << "point " << i;
+        }
+    }
+}
+
 TEST(CoordinateFile, ReadsEveryPointOfAValidFile)
 {
     using namespace std::string_literals;
@@ -53,21 +72,7 @@ TEST(CoordinateFile, ReadsEveryPointOfAValidFile)
         {"a name with a # inside", "P#1 1 2\n", {{"P#1", {1, 2, 0}, false, 1}}},
     };
     for (const ValidCase& c : cases) {
-        for (std::size_t block : Blocks) {
-            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
-            auto result = ParseCoordinates(c.text, block);
-            const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
-            ASSERT_NE(points, nullptr) << std::get<FileError>(result).problem;
-            ASSERT_EQ(points->size(), c.points.size());
-            for (std::size_t i = 0; i < c.points.size(); ++i) {
-                const NamedPoint& got = (*points)[i];
-                const NamedPoint& want = c.points[i];
-                EXPECT_EQ(got.name, want.name);
-                EXPECT_EQ(got.value, want.value) << "point " << i;
-                EXPECT_EQ(got.hasThird, want.hasThird) << "point " << i;
-                EXPECT_EQ(got.line, want.line) << "point " << i;
-            }
-        }
+        ExpectPoints(c);
     }
 }
 
@@ -119,22 +124,7 @@ TEST(CoordinateFile, ReadsThePointListsThatSpreadsheetsWrite)
          {{"\xF0\x9F\x93\x8D", {1, 2, 0}, false, 1}}},
     };
     for (const ValidCase& c : cases) {
-        for (std::size_t block : Blocks) {
-            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
-            auto result = ParseCoordinates(c.text, block);
-            const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
-            ASSERT_NE(points, nullptr) << std::get<FileError>(result).line << ": "
-                                       << std::get<FileError>(result).problem;
-            ASSERT_EQ(points->size(), c.points.size());
-            for (std::size_t i = 0; i < c.points.size(); ++i) {
-                const NamedPoint& got = (*points)[i];
-                const NamedPoint& want = c.points[i];
-                EXPECT_EQ(got.name, want.name);
-                EXPECT_EQ(got.value, want.value) << "point " << i;
-                EXPECT_EQ(got.hasThird, want.hasThird) << "point " << i;
-                EXPECT_EQ(got.line, want.line) << "point " << i;
-            }
-        }
+        ExpectPoints(c);
     }
 }
 
