@@ -1,9 +1,11 @@
 // Property: the reference converter's readers take any bytes without a crash or a read past
 // them: model, coordinate and entities files, and zip archives; whatever a reader accepts
-// keeps its line numbers within the text and in order; whatever one refuses, it says in a short
-// text with no control character, so that the window shows all of it; and a zip archive
-// written from any content reads back as that content.
+// keeps its line numbers within the text and in order, and the points of a coordinate file
+// make a CSV in its dialect of a header and one line a point; whatever one refuses, it says in
+// a short text with no control character, so that the window shows all of it; and a zip
+// archive written from any content reads back as that content.
 #include "velquor/files/CoordinateFile.h"
+#include "velquor/files/CsvFile.h"
 #include "velquor/files/EntitiesFile.h"
 #include "velquor/files/KmlFile.h"
 #include "velquor/files/ZipFile.h"
@@ -62,6 +64,24 @@ bool Same(const Points& a, const Points& b)
     });
 }
 
+// The CSV of the points in the dialect that the file's first point tells.
+void CheckCsv(const std::vector<velquor::NamedPoint>& points, std::string_view text)
+{
+    velquor::CoordinateReader reader(velquor::TextSource(text, text.size() + 1));
+    reader.Next();
+    const velquor::CsvDialect dialect = velquor::DialectOf(reader.Form(), reader.DecimalComma());
+    const std::vector<velquor::Column> axes = {{"N", 3}, {"E", 3}, {"H", 3}};
+    std::string csv;
+    velquor::AppendCsvHeader(csv, axes, dialect);
+    for (const velquor::NamedPoint& point : points)
+        velquor::AppendCsvPoint(csv, axes, point.name, point.value, point.hasThird, dialect);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2)
+        ++lines;
+    if (lines != points.size() + 1)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
@@ -70,10 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     // Read whole and in small blocks, a coordinate file gives the same points or fault.
     auto points = ReadPoints(text, text.size() + 1);
-    if (auto* parsed = std::get_if<std::vector<velquor::NamedPoint>>(&points))
+    if (auto* parsed = std::get_if<std::vector<velquor::NamedPoint>>(&points)) {
         CheckLines(*parsed, text);
-    else
+        CheckCsv(*parsed, text);
+    } else {
         CheckProblem(std::get<velquor::FileError>(points).problem);
+    }
     if (!Same(points, ReadPoints(text, size % 7 + 1)))
         std::abort();
     auto entities = velquor::ParseEntities(text);

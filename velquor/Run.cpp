@@ -72,7 +72,8 @@ Outcome<Items> ReadItems(const std::wstring& path, const wchar_t* what, Parse pa
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
     const std::string& bytes = std::get<std::string>(text);
-    utf8 = IsUtf8(bytes);
+    // A UTF-16 file's texts are read in UTF-8.
+    utf8 = IsUtf16(FormOf(bytes)) || IsUtf8(bytes);
     auto parsed = parse(bytes);
     if (auto* error = std::get_if<FileError>(&parsed))
         return Failure{Fault::InputFormat, At(path, error->line, WidenAs(utf8, io)(error->problem))};
@@ -141,7 +142,6 @@ int ConvertFile(const Request& request, const Io& io)
     output = io.create(request.output);
     std::string csv;
     csv.reserve(Block + 1024);
-    AppendCsvHeader(csv, columns);
     auto flush = [&] {
         if (output && !output->Append(csv))
             output.reset();
@@ -149,16 +149,22 @@ int ConvertFile(const Request& request, const Io& io)
     };
 
     CoordinateReader points(std::move(input->read));
+    auto widen = [&] { return WidenAs(IsUtf16(points.Form()) || StreamIsUtf8(request.input, io), io); };
     Progress progress(input->size);
+    // The first point tells the CSV's dialect.
+    std::optional<CsvDialect> dialect;
     while (points.Next()) {
         const NamedPoint& point = points.Point();
         std::optional<Point3> converted = transformation(point.value);
         if (!converted)
             return fail({Fault::PointNotConverted,
                          At(request.input, point.line,
-                            L"the point " + WidenAs(StreamIsUtf8(request.input, io), io)(Shown(point.name)) +
-                                L" cannot be converted with this model.")});
-        AppendCsvPoint(csv, columns, point.name, *converted, point.hasThird);
+                            L"the point " + widen()(Shown(point.name)) + L" cannot be converted with this model.")});
+        if (!dialect) {
+            dialect = DialectOf(points.Form(), points.DecimalComma());
+            AppendCsvHeader(csv, columns, *dialect);
+        }
+        AppendCsvPoint(csv, columns, point.name, *converted, point.hasThird, *dialect);
         if (csv.size() >= Block)
             flush();
         if (std::optional<int> percent = progress.Step(points.Consumed()))
@@ -167,8 +173,7 @@ int ConvertFile(const Request& request, const Io& io)
     if (points.Unreadable())
         return fail({Fault::InputUnreadable, At(request.input, 0, L"the coordinate file cannot be read.")});
     if (const std::optional<FileError>& error = points.Error())
-        return fail({Fault::InputFormat,
-                     At(request.input, error->line, WidenAs(StreamIsUtf8(request.input, io), io)(error->problem))});
+        return fail({Fault::InputFormat, At(request.input, error->line, widen()(error->problem))});
     if (std::optional<int> percent = progress.Step(input->size))
         io.notify(*percent, ProgressKeyword);
     flush();

@@ -8,6 +8,7 @@
 
 #include "platform/Environment.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -143,6 +144,74 @@ TEST_F(LocaleTest, TheReferenceConverterConvertsASampleInSuchAFolder)
                                                           .output = DefaultCoordOutput(),
                                                           .window = 0});
     ASSERT_TRUE(expected);
+    EXPECT_EQ(*csv, *expected);
+}
+
+// A point list as a spreadsheet with Romanian settings exports it: a header row, ";" between
+// the fields and decimal commas, in code page 1250, with s and t with a cedilla in its names.
+// The CSV comes back in that dialect, the values those of the same points in the plain one.
+TEST_F(LocaleTest, TheReferenceConverterGivesASpreadsheetsListBackInItsDialect)
+{
+    ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
+    struct Row {
+        std::string name;
+        std::vector<std::string> values;
+    } rows[] = {
+        {"Pia\xFE"
+         "a_Bucure\xBAti",
+         {"326186.828", "587768.179", "70.769"}},
+        {"\xAA"
+         "coala_\xDE"
+         "\xE3rii",
+         {"586273.005", "394898.618", "340.484"}},
+        {"CLUJ_02", {"587112.51", "393265.1"}},
+    };
+    std::string spreadsheet = "Nume;N;E;H\r\n";
+    std::string plain;
+    for (const Row& row : rows) {
+        spreadsheet += row.name;
+        plain += row.name;
+        for (const std::string& value : row.values) {
+            std::string comma = value;
+            std::replace(comma.begin(), comma.end(), '.', ',');
+            spreadsheet += ";" + comma;
+            plain += " " + value;
+        }
+        spreadsheet += "\r\n";
+        plain += "\n";
+    }
+    const std::wstring folder = Above() + L"\\_Points\\";
+    const std::wstring input = folder + L"Puncte \u0219i \u021B.csv";
+    const std::wstring output = folder + L"Puncte \u0219i \u021B convertite.csv";
+    WriteBytes(input, spreadsheet);
+    WriteBytes(folder + L"plain.coo", plain);
+    Start(StartOptions(referenceConverterFolder));
+    SetText(IdLabeledEditInp, input);
+    SetText(IdLabeledEditOutCsv, output);
+
+    app->Click(Control(IdButtonConvert));
+    MessageBoxSeen box = app->WaitForMessageBox(60s);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, L"Velquor conversion done.");
+    ASSERT_TRUE(app->Answer(box.window, IDOK));
+
+    std::optional<std::string> csv = ReadBytes(output);
+    ASSERT_TRUE(csv);
+    std::optional<std::string> expected = ExpectedOutput({.kind = velquor::RequestKind::ConvertFile,
+                                                          .modelFile = DefaultModelFile(),
+                                                          .modelIndex = 1,
+                                                          .reversed = true,
+                                                          .input = folder + L"plain.coo",
+                                                          .output = output,
+                                                          .window = 0});
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->rfind("Name,phi,lambda,h\r\nPia\xFE"
+                              "a_Bucure\xBAti,44.",
+                              0),
+              0u)
+        << *expected;
+    for (char& c : *expected)
+        c = c == ',' ? ';' : c == '.' ? ',' : c;
     EXPECT_EQ(*csv, *expected);
 }
 

@@ -1,6 +1,25 @@
 #include "velquor/files/CoordinateFile.h"
 
+#include <algorithm>
+
 namespace velquor {
+
+namespace {
+
+// A name and two or three fields that no number could begin, such as "Nume;N;E;H": a field
+// with a digit in front of a typo ("12x") is a faulty number, not a header.
+bool IsHeader(const Fields& fields)
+{
+    if (fields.firstEmpty || (fields.count != 3 && fields.count != 4))
+        return false;
+    return std::none_of(fields.first.begin() + 1, fields.first.begin() + static_cast<std::ptrdiff_t>(fields.count),
+                        [](std::string_view field) {
+                            const char c = field.front();
+                            return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',';
+                        });
+}
+
+}  // namespace
 
 CoordinateReader::CoordinateReader(ByteSource source, std::size_t block) : lines_(std::move(source), block) {}
 
@@ -13,6 +32,11 @@ bool CoordinateReader::Next()
             continue;
         const int number = lines_.Number();
         const Fields fields = SplitFields(*line);
+        if (headerMayCome_) {
+            headerMayCome_ = false;
+            if (IsHeader(fields))
+                continue;
+        }
         if (auto problem = EmptyField(fields)) {
             error_ = FileError{number, *problem};
             return false;
@@ -26,7 +50,7 @@ bool CoordinateReader::Next()
         point_.hasThird = fields.count == 4;
         point_.line = number;
         for (std::size_t f = 1; f < fields.count; ++f) {
-            if (auto problem = ReadNumber(fields.first[f], point_.value[f - 1])) {
+            if (auto problem = ReadNumber(fields.first[f], point_.value[f - 1], fields.decimalComma)) {
                 error_ = FileError{number, *problem};
                 return false;
             }
@@ -35,8 +59,13 @@ bool CoordinateReader::Next()
             error_ = FileError{number, *problem};
             return false;
         }
+        decimalComma_ = fields.decimalComma;
         any_ = true;
         return true;
+    }
+    if (lines_.Form() == TextForm::Utf16WithoutBom) {
+        error_ = FileError{1, Utf16WithoutBom};
+        return false;
     }
     if (!any_ && !lines_.Unreadable())
         error_ = FileError{0, "the file holds no point"};

@@ -27,8 +27,9 @@ struct FileError {
 
 // The points of a coordinate file, one at a time, read from its source in blocks so that
 // a file of any length takes the same memory. Each line holds a name and two or three
-// numbers; blank lines and "#" comments are skipped. The first faulty line is reported,
-// and so is a file without any point.
+// numbers; blank lines and "#" comments are skipped, and so is a first line that is a
+// header: a name and two or three fields none of which begins as a number does. The first
+// faulty line is reported, and so is a file without any point.
 class CoordinateReader {
 public:
     explicit CoordinateReader(ByteSource source, std::size_t block = ReadBlock);
@@ -41,12 +42,17 @@ public:
     bool Unreadable() const { return lines_.Unreadable(); }
     // The bytes of the file read up to the end of the last point's line.
     std::uint64_t Consumed() const { return lines_.Consumed(); }
+    TextForm Form() const { return lines_.Form(); }
+    // Whether the last point's line had decimal commas.
+    bool DecimalComma() const { return decimalComma_; }
 
 private:
     LineReader lines_;
     NamedPoint point_{};
     std::optional<FileError> error_;
     bool any_ = false;
+    bool headerMayCome_ = true;
+    bool decimalComma_ = false;
 };
 
 }  // namespace velquor

@@ -11,14 +11,14 @@ namespace {
 
 // Looked for byte by byte: find_first_of calls memchr for each of them, and under Wine the
 // C runtime DLL's memchr is a call that looks at one byte at a time.
-bool NeedsQuotes(std::string_view field)
+bool NeedsQuotes(std::string_view field, char separator)
 {
-    return std::ranges::any_of(field, [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    return std::ranges::any_of(field, [=](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; });
 }
 
-void AppendField(std::string& out, std::string_view field)
+void AppendField(std::string& out, std::string_view field, char separator)
 {
-    if (!NeedsQuotes(field)) {
+    if (!NeedsQuotes(field, separator)) {
         out += field;
         return;
     }
@@ -33,27 +33,44 @@ void AppendField(std::string& out, std::string_view field)
 
 }  // namespace
 
-void AppendCsvHeader(std::string& out, const std::vector<Column>& axes)
+CsvDialect DialectOf(TextForm form, bool decimalComma)
+{
+    CsvDialect dialect;
+    if (decimalComma) {
+        dialect.separator = ';';
+        dialect.decimal = ',';
+    }
+    dialect.byteOrderMark = IsUtf16(form) || (decimalComma && form == TextForm::Utf8Bom);
+    return dialect;
+}
+
+void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect)
 {
     if (axes.size() < 2 || axes.size() > 3) {
         throw std::invalid_argument("a CSV file has two or three axes");
     }
+    if (dialect.byteOrderMark)
+        out += "\xEF\xBB\xBF";
     out += "Name";
     for (const Column& axis : axes) {
-        out += ',';
-        AppendField(out, axis.name);
+        out += dialect.separator;
+        AppendField(out, axis.name, dialect.separator);
     }
     out += "\r\n";
 }
 
 void AppendCsvPoint(std::string& out, const std::vector<Column>& axes, std::string_view name,
-                    const std::array<double, 3>& value, bool hasThird)
+                    const std::array<double, 3>& value, bool hasThird, CsvDialect dialect)
 {
-    AppendField(out, name);
+    AppendField(out, name, dialect.separator);
     for (std::size_t i = 0; i < axes.size(); ++i) {
-        out += ',';
-        if (i < 2 || hasThird)
+        out += dialect.separator;
+        if (i < 2 || hasThird) {
+            const std::size_t start = out.size();
             AppendFixed(out, value[i], axes[i].decimals);
+            if (dialect.decimal != '.')
+                std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', dialect.decimal);
+        }
     }
     out += "\r\n";
 }

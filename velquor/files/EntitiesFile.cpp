@@ -135,12 +135,14 @@ std::variant<std::vector<Entity>, FileError> ParseEntities(std::string_view text
         }
         std::array<double, 3> vertex{0.0, 0.0, 0.0};
         for (std::size_t f = 0; f < fields.count; ++f) {
-            if (auto problem = ReadNumber(fields.first[f], vertex[f]))
+            if (auto problem = ReadNumber(fields.first[f], vertex[f], fields.decimalComma))
                 return FileError{number, *problem};
         }
         entity.vertices.push_back(vertex);
         entity.hasThird.push_back(fields.count == 3);
     }
+    if (lines.Form() == TextForm::Utf16WithoutBom)
+        return FileError{1, Utf16WithoutBom};
     if (entities.empty())
         return FileError{0, "the file holds no entity"};
     if (auto problem = TooFewVertices(entities.back())) {

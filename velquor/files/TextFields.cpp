@@ -1,5 +1,7 @@
 #include "velquor/files/TextFields.h"
 
+#include "velquor/files/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -26,17 +28,21 @@ bool IsControl(char c)
     return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
 }
 
-// The bytes that end a field, blanks, "," and ";", looked up rather than compared in turn.
+// The bytes that end a field, blanks, "," and ";", looked up rather than compared in turn;
+// in a line of decimal commas, "," is none.
+template <bool Comma>
 constexpr std::array<bool, 256> FieldEnds = [] {
     std::array<bool, 256> ends{};
-    for (char c : {' ', '\t', ',', ';'})
+    for (char c : {' ', '\t', ';'})
         ends[static_cast<unsigned char>(c)] = true;
+    ends[static_cast<unsigned char>(',')] = Comma;
     return ends;
 }();
 
+template <bool Comma>
 bool EndsField(char c)
 {
-    return FieldEnds[static_cast<unsigned char>(c)];
+    return FieldEnds<Comma>[static_cast<unsigned char>(c)];
 }
 
 // Skips the digits at `at` and tells whether there was at least one.
@@ -229,8 +235,33 @@ bool LineReader::Fill()
     return true;
 }
 
+// Reads the first bytes of the file, enough to know its form, and drops a UTF-16 byte
+// order mark; false when the source fails.
+bool LineReader::FindForm()
+{
+    constexpr std::size_t enough = 64;
+    while (end_ - begin_ < enough && !atEnd_)
+        if (!Fill())
+            return false;
+    form_ = FormOf(std::string_view(buffer_.data() + begin_, end_ - begin_));
+    if (IsUtf16(*form_)) {
+        begin_ += 2;
+        consumed_ += 2;
+    }
+    return true;
+}
+
 std::optional<std::string_view> LineReader::Next()
 {
+    if (!bytes_) {
+        if (!form_ && !FindForm())
+            return std::nullopt;
+        if (*form_ == TextForm::Utf16WithoutBom)
+            return std::nullopt;
+        if (IsUtf16(*form_))
+            return NextUtf16();
+        bytes_ = true;
+    }
     for (;;) {
         const char* unread = buffer_.data() + begin_;
         const char* newline = FindNewline(unread, end_ - begin_);
@@ -251,6 +282,53 @@ std::optional<std::string_view> LineReader::Next()
     }
 }
 
+// The same for UTF-16: a line ends at the unit U+000A, and is given in UTF-8.
+std::optional<std::string_view> LineReader::NextUtf16()
+{
+    const bool little = *form_ == TextForm::Utf16Le;
+    const char newlineAt = little ? 0 : 1;  // the byte of a unit that holds "\n"
+    for (;;) {
+        std::size_t at = begin_;
+        while (at + 1 < end_ && (buffer_[at + newlineAt] != '\n' || buffer_[at + 1 - newlineAt] != '\0'))
+            at += 2;
+        const bool newline = at + 1 < end_;
+        if (newline || (atEnd_ && begin_ < end_)) {
+            const std::size_t length = (newline ? at : end_) - begin_;
+            const std::size_t taken = newline ? length + 2 : length;
+            line_.clear();
+            AppendUtf16AsUtf8(line_, std::string_view(buffer_.data() + begin_, length), little);
+            begin_ += taken;
+            consumed_ += taken;
+            ++number_;
+            if (line_.ends_with('\r'))
+                line_.pop_back();
+            return std::string_view(line_);
+        }
+        if (atEnd_ || unreadable_ || !Fill())
+            return std::nullopt;
+    }
+}
+
+TextForm FormOf(std::string_view start)
+{
+    if (start.starts_with("\xFF\xFE"))
+        return TextForm::Utf16Le;
+    if (start.starts_with("\xFE\xFF"))
+        return TextForm::Utf16Be;
+    if (start.starts_with("\xEF\xBB\xBF"))
+        return TextForm::Utf8Bom;
+    // UTF-16 of Latin letters, digits and separators has a NUL in each pair of bytes, always
+    // on the same side; text of bytes has none, or one by mistake.
+    start = start.substr(0, 64);
+    std::array<std::size_t, 2> nuls{};
+    for (std::size_t i = 0; i + 1 < start.size(); ++i)
+        nuls[i % 2] += start[i] == '\0';
+    const std::size_t pairs = start.size() / 2;
+    if (pairs > 0 && (nuls[0] == 0) != (nuls[1] == 0) && 2 * (nuls[0] + nuls[1]) >= pairs)
+        return TextForm::Utf16WithoutBom;
+    return TextForm::Bytes;
+}
+
 std::string_view TrimBlanks(std::string_view s)
 {
     while (!s.empty() && IsBlank(s.front()))
@@ -266,7 +344,40 @@ bool IsSkipped(std::string_view line)
     return line.empty() || line.front() == '#';
 }
 
-Fields SplitFields(std::string_view line)
+namespace {
+
+// [+-] digits, and nothing else.
+bool IsWholeNumber(std::string_view s)
+{
+    if (!s.empty() && (s.front() == '+' || s.front() == '-'))
+        s.remove_prefix(1);
+    std::size_t at = 0;
+    return SkipDigits(s, at) && at == s.size();
+}
+
+// Whether a blank run with a tab separates two fields of the line (whose blanks at either
+// end are trimmed): a tab next to a "," is a blank around it, not the separator.
+bool HasTabSeparator(std::string_view line)
+{
+    line = TrimBlanks(line);
+    for (std::size_t at = line.find('\t'); at != std::string_view::npos; at = line.find('\t', at + 1)) {
+        std::size_t first = at;
+        while (first > 0 && IsBlank(line[first - 1]))
+            --first;
+        std::size_t last = at;
+        while (last + 1 < line.size() && IsBlank(line[last + 1]))
+            ++last;
+        if (line[first - 1] != ',' && line[last + 1] != ',')
+            return true;
+    }
+    return false;
+}
+
+// Splits as SplitFields says, with "," a separator or not, and tells whether the line is a
+// spreadsheet's: ";" or a tab between fields, and a "," right after a field's digits and
+// before another digit. Lines without such a "," take no more than splitting them.
+template <bool Comma>
+Fields Split(std::string_view line, bool& spreadsheet)
 {
     Fields fields;
     auto add = [&](std::string_view field) {
@@ -278,6 +389,8 @@ Fields SplitFields(std::string_view line)
     };
     const std::size_t n = line.size();
     std::size_t at = 0;
+    bool semicolon = false;
+    bool commaInNumber = false;
     auto skipBlanks = [&] {
         while (at < n && IsBlank(line[at]))
             ++at;
@@ -285,21 +398,41 @@ Fields SplitFields(std::string_view line)
     skipBlanks();
     for (;;) {
         const std::size_t start = at;
-        while (at < n && !EndsField(line[at]))
+        while (at < n && !EndsField<Comma>(line[at]))
             ++at;
-        add(line.substr(start, at - start));
+        const std::size_t end = at;
+        add(line.substr(start, end - start));
         skipBlanks();
         if (at == n)
-            return fields;
-        if (line[at] == ',' || line[at] == ';') {
+            break;
+        if ((Comma && line[at] == ',') || line[at] == ';') {
+            if (line[at] == ';')
+                semicolon = true;
+            else if (at == end && at + 1 < n && IsDigit(line[at + 1]))
+                commaInNumber |= IsWholeNumber(line.substr(start, end - start));
             ++at;
             skipBlanks();
             if (at == n) {
                 add({});
-                return fields;
+                break;
             }
         }
     }
+    spreadsheet = commaInNumber && (semicolon || HasTabSeparator(line));
+    return fields;
+}
+
+}  // namespace
+
+Fields SplitFields(std::string_view line)
+{
+    bool spreadsheet = false;
+    Fields fields = Split<true>(line, spreadsheet);
+    if (!spreadsheet)
+        return fields;
+    fields = Split<false>(line, spreadsheet);
+    fields.decimalComma = true;
+    return fields;
 }
 
 std::optional<std::string> EmptyField(const Fields& fields)
@@ -309,22 +442,39 @@ std::optional<std::string> EmptyField(const Fields& fields)
     return std::nullopt;
 }
 
-std::optional<std::string> ReadNumber(std::string_view field, double& value)
+namespace {
+
+// `field` read as a number, other than by the fast way; `shown` is how a problem quotes it.
+std::optional<std::string> ReadOtherNumber(std::string_view field, std::string_view shown, double& value)
 {
-    if (ReadShortDecimal(field, value))
-        return std::nullopt;
     if (!IsPlainNumber(field))
-        return Quoted(field) + " is not a number";
+        return Quoted(shown) + " is not a number";
     // std::from_chars takes no "+".
     if (field.front() == '+')
         field.remove_prefix(1);
     auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (error == std::errc::result_out_of_range)
-        return Quoted(field) + " is out of range";
+        return Quoted(shown) + " is out of range";
     if (error != std::errc() || end != field.data() + field.size()) {
-        return Quoted(field) + " is not a number";
+        return Quoted(shown) + " is not a number";
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadNumber(std::string_view field, double& value, bool decimalComma)
+{
+    if (!decimalComma) {
+        if (ReadShortDecimal(field, value))
+            return std::nullopt;
+        return ReadOtherNumber(field, field, value);
+    }
+    if (field.find('.') != std::string_view::npos)
+        return Quoted(field) + " has a decimal point in a line of decimal commas";
+    std::string dotted(field);
+    std::replace(dotted.begin(), dotted.end(), ',', '.');
+    return ReadOtherNumber(dotted, field, value);
 }
 
 void AppendFixed(std::string& out, double value, int decimals)

@@ -24,9 +24,25 @@ ByteSource TextSource(std::string_view text, std::size_t block);
 // How much of a file is read at a time.
 inline constexpr std::size_t ReadBlock = std::size_t{1} << 20;
 
+// How a file's text is stored, as its first bytes tell: bytes (UTF-8 or the ANSI code page),
+// UTF-8 after a byte order mark, UTF-16 after one, or UTF-16 without one, which is refused.
+enum class TextForm { Bytes, Utf8Bom, Utf16Le, Utf16Be, Utf16WithoutBom };
+
+// The form of a file that begins with `start`; its first 64 bytes are enough.
+TextForm FormOf(std::string_view start);
+
+inline bool IsUtf16(TextForm form)
+{
+    return form == TextForm::Utf16Le || form == TextForm::Utf16Be;
+}
+
+// The problem of a file whose form is Utf16WithoutBom, reported at line 1.
+inline constexpr const char* Utf16WithoutBom = "the file is UTF-16 without a byte order mark";
+
 // The lines of a file, read from its source in large blocks, without their line endings
 // ("\n" or "\r\n"); a UTF-8 byte order mark at the start is dropped, and a final line needs
-// no line ending. A line may be longer than a block: the buffer grows to hold it.
+// no line ending. A line may be longer than a block: the buffer grows to hold it. The lines
+// of a UTF-16 file with a byte order mark are given in UTF-8; one without gives no line.
 class LineReader {
 public:
     explicit LineReader(ByteSource source, std::size_t block = ReadBlock);
@@ -39,9 +55,13 @@ public:
     int Number() const { return number_; }
     // The bytes of the lines given so far, with their line endings.
     std::uint64_t Consumed() const { return consumed_; }
+    // Known once Next was called.
+    TextForm Form() const { return form_.value_or(TextForm::Bytes); }
 
 private:
     bool Fill();
+    bool FindForm();
+    std::optional<std::string_view> NextUtf16();
 
     ByteSource source_;
     std::vector<char> buffer_;
@@ -51,6 +71,9 @@ private:
     bool unreadable_ = false;
     int number_ = 0;
     std::uint64_t consumed_ = 0;
+    std::optional<TextForm> form_;
+    bool bytes_ = false;  // the form is known, and its lines are bytes
+    std::string line_;    // a UTF-16 line in UTF-8
 };
 
 // A line that holds only blanks, or whose first non-blank byte is "#".
@@ -62,12 +85,16 @@ std::string_view TrimBlanks(std::string_view s);
 // The fields of a line. Blanks (space, tab) around the line are ignored; two fields are
 // separated either by a run of blanks or by one "," or ";" with any blanks around it. So a
 // "," or ";" next to another, or at either end of the line, leaves an empty field.
+// A line that has ";" or a tab between its fields, and a "," between the digits that begin a
+// field and another digit ("326186,828"), is a spreadsheet's: there "," separates nothing
+// and is the decimal sign of its numbers.
 // The first few fields are kept; the others are only counted.
 struct Fields {
     static constexpr std::size_t Kept = 4;
     std::array<std::string_view, Kept> first;
     std::size_t count = 0;
     std::optional<std::size_t> firstEmpty;  // counted from 0
+    bool decimalComma = false;
 };
 Fields SplitFields(std::string_view line);
 
@@ -75,8 +102,9 @@ Fields SplitFields(std::string_view line);
 std::optional<std::string> EmptyField(const Fields& fields);
 
 // Reads `field` as a plain decimal number ("-12.5", "+3", ".5", "1e-3") into `value`,
-// whatever the locale. When it is not one, returns the problem to report.
-std::optional<std::string> ReadNumber(std::string_view field, double& value);
+// whatever the locale; with `decimalComma`, "," is its decimal sign and "." is refused. When
+// it is not one, returns the problem to report.
+std::optional<std::string> ReadNumber(std::string_view field, double& value, bool decimalComma = false);
 
 // `value` with `decimals` digits after the point (none below 0), rounded as std::to_chars
 // rounds it, without a minus sign when it rounds to zero.

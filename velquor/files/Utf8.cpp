@@ -99,6 +99,53 @@ bool IsUtf8(std::string_view text)
     return check.Valid();
 }
 
+namespace {
+
+void AppendUtf8(std::string& out, char32_t code)
+{
+    auto put = [&](char32_t bits) { out += static_cast<char>(bits); };
+    if (code < 0x80) {
+        put(code);
+    } else if (code < 0x800) {
+        put(0xC0 | (code >> 6));
+        put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        put(0xE0 | (code >> 12));
+        put(0x80 | ((code >> 6) & 0x3F));
+        put(0x80 | (code & 0x3F));
+    } else {
+        put(0xF0 | (code >> 18));
+        put(0x80 | ((code >> 12) & 0x3F));
+        put(0x80 | ((code >> 6) & 0x3F));
+        put(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+void AppendUtf16AsUtf8(std::string& out, std::string_view bytes, bool littleEndian)
+{
+    auto unit = [&](std::size_t at) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        return littleEndian ? first | second << 8 : second | first << 8;
+    };
+    const std::size_t units = bytes.size() / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t code = unit(2 * i);
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units && unit(2 * i + 2) >= 0xDC00 &&
+            unit(2 * i + 2) <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit(2 * i + 2) - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        AppendUtf8(out, code);
+    }
+    if (bytes.size() % 2 != 0)
+        AppendUtf8(out, 0xFFFD);
+}
+
 std::wstring WidenUtf8(std::string_view text)
 {
     std::wstring wide;

@@ -31,6 +31,10 @@ private:
 
 bool IsUtf8(std::string_view text);
 
+// UTF-16 text, given as its bytes in either order, appended in UTF-8. A surrogate without its
+// pair, and a last byte without its partner, become U+FFFD.
+void AppendUtf16AsUtf8(std::string& out, std::string_view bytes, bool littleEndian);
+
 // Valid UTF-8 as wide text: UTF-16 where wchar_t has 16 bits, as on Windows, else UTF-32.
 // An invalid sequence becomes U+FFFD.
 std::wstring WidenUtf8(std::string_view text);

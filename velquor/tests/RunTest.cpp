@@ -1,6 +1,7 @@
 #include "velquor/Run.h"
 
 #include "velquor/files/ZipFile.h"
+#include "velquor/files/tests/TextForms.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,10 @@ TEST(ConvertFileTest, AFailureIsOneErrorNoticeAndNoFile)
          L"in.coo, line 2: the point North cannot be converted with this model."},
         {"not writable", Stereo70, "P 46 25 0\n", 1, false, Fault::OutputNotWritten,
          L"out.csv: the CSV file cannot be written."},
+        {"UTF-16 without a byte order mark", Stereo70, Utf16("Nume\tN\tE\r\nP\t46\t25\r\n", true, false), 1, true,
+         Fault::InputFormat, L"in.coo, line 1: the file is UTF-16 without a byte order mark"},
+        {"decimal signs mixed", Stereo70, "P1;46,1;25,1\nP2;46,1;25.1\n", 1, true, Fault::InputFormat,
+         L"in.coo, line 2: '25.1' has a decimal point in a line of decimal commas"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,6 +359,82 @@ TEST(ConvertFileTest, TheSampleGivesTheSameCsvByteForByte)
             EXPECT_EQ(machine.notices.back(), std::make_pair(0, std::wstring(DoneKeyword)));
         }
     }
+}
+
+// The golden CSV as a spreadsheet of decimal commas wants it: ";" between fields, "," in numbers.
+std::string InSpreadsheetDialect(std::string csv)
+{
+    for (char& c : csv)
+        c = c == ',' ? ';' : c == '.' ? ',' : c;
+    return csv;
+}
+
+// The sample's points as spreadsheets and editors save them: each converts, and its CSV
+// speaks the dialect of the file; one that converted before gives the sample's CSV.
+TEST(ConvertFileTest, TheSampleFromASpreadsheetGivesItsCsvInItsDialect)
+{
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string coo = ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo");
+    const std::string reversed = ReadFile(VELQUOR_TEST_DATA "/TestFile.reversed.csv");
+    // One point named with ş and ţ, in each character set.
+    auto named = [](std::string text, const std::string& name) {
+        return text.replace(text.find("BUCURESTI_01"), 12, name);
+    };
+    const std::string utf8Name = "Pia\xC5\xA3"
+                                 "a_Bucure\xC5\x9Fti";
+    const std::string cp1250Name = "Pia\xFE"
+                                   "a_Bucure\xBAti";
+    const std::string utf8 = named(coo, utf8Name);
+    const std::string cp1250 = named(coo, cp1250Name);
+    const std::string csvUtf8 = named(reversed, utf8Name);
+    const std::string csvCp1250 = named(reversed, cp1250Name);
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string csv;
+    } cases[] = {
+        {"code page 1250, ';', decimal commas, a header, CRLF", SpreadsheetRows(cp1250, ';', true, "Nume;N;E;H"),
+         InSpreadsheetDialect(csvCp1250)},
+        {"the same in UTF-8 with a byte order mark", bom + SpreadsheetRows(utf8, ';', true, "Nume;N;E;H"),
+         bom + InSpreadsheetDialect(csvUtf8)},
+        {"the same without the header row", SpreadsheetRows(cp1250, ';', true), InSpreadsheetDialect(csvCp1250)},
+        {"UTF-16LE with a byte order mark, tabs, '.'", Utf16(SpreadsheetRows(utf8, '\t', false, "Nume\tN\tE\tH"), true),
+         bom + csvUtf8},
+        {"UTF-16LE with a byte order mark, tabs, ','", Utf16(SpreadsheetRows(utf8, '\t', true, "Nume\tN\tE\tH"), true),
+         bom + InSpreadsheetDialect(csvUtf8)},
+        {"UTF-16BE with a byte order mark, tabs, ','", Utf16(SpreadsheetRows(utf8, '\t', true), false),
+         bom + InSpreadsheetDialect(csvUtf8)},
+        {"';' and '.', as before", SpreadsheetRows(cp1250, ';', false), csvCp1250},
+        {"',' and '.' after a header", SpreadsheetRows(cp1250, ',', false, "Name,N,E,H"), csvCp1250},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {1, 3, 4096}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
+            Machine machine;
+            machine.block = block;
+            machine.files = {{L"m.mtr", model}, {L"in.coo", c.input}};
+            ASSERT_EQ(machine.Run(ConvertRequest(true)), 0) << testing::PrintToString(machine.notices.back().second);
+            EXPECT_EQ(machine.files[L"out.csv"], c.csv);
+            using Notices = std::vector<std::pair<int, std::wstring>>;
+            ASSERT_GE(machine.notices.size(), 2u);
+            EXPECT_EQ(Notices(machine.notices.end() - 2, machine.notices.end()),
+                      (Notices{{100, ProgressKeyword}, {0, DoneKeyword}}));
+        }
+    }
+}
+
+// A UTF-16 file's names read in their letters in the converter's errors too.
+TEST(ConvertFileTest, AnErrorNamesAUtf16FilesPointInItsLetters)
+{
+    Machine machine;
+    machine.files = {{L"m.mtr", Stereo70},
+                     {L"in.coo", Utf16("Bra\xC8\x99ov\t45,6\t25,6\r\nP\xC4\x83"
+                                       "dure\t95\t25\r\n",
+                                       true)}};
+    EXPECT_EQ(machine.Run(ConvertRequest()), static_cast<int>(Fault::PointNotConverted));
+    EXPECT_EQ(machine.notices.back().second,
+              L"in.coo, line 2: the point P\u0103dure cannot be converted with this model.");
 }
 
 // Line endings cut by a block's end, or missing at the end, change nothing in the CSV.
@@ -550,6 +631,9 @@ TEST(EntitiesTest, NamesReadAsUtf8OrInTheAnsiCodePageByTheWholeFile)
                            "dure\n500000 500000\nLINE Bra\xBAov\n500000 500000\n501000 501000\n"},
         {"UTF-8", "POINT P\xC4\x83"
                   "dure\n500000 500000\nLINE Bra\xC8\x99ov\n500000 500000\n501000 501000\n"},
+        {"UTF-16", Utf16("POINT P\xC4\x83"
+                         "dure\r\n500000;500000\r\nLINE Bra\xC8\x99ov\r\n500000\t500000\r\n501000,5\t501000,5\r\n",
+                         true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

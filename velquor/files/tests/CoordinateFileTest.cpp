@@ -1,4 +1,5 @@
 #include "velquor/files/tests/ReadPoints.h"
+#include "velquor/files/tests/TextForms.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,25 @@ struct ValidCase {
     std::string text;
     std::vector<NamedPoint> points;
 };
+
+void ExpectPoints(const ValidCase& c)
+{
+    for (std::size_t block : Blocks) {
+        SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
+        auto result = ParseCoordinates(c.text, block);
+        const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
+        ASSERT_NE(points, nullptr) << std::get<FileError>(result).line << ": " << std::get<FileError>(result).problem;
+        ASSERT_EQ(points->size(), c.points.size());
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            const NamedPoint& got = (*points)[i];
+            const NamedPoint& want = c.points[i];
+            EXPECT_EQ(got.name, want.name);
+            EXPECT_EQ(got.value, want.value) << "point " << i;
+            EXPECT_EQ(got.hasThird, want.hasThird) << "point " << i;
+            EXPECT_EQ(got.line, want.line) << "point " << i;
+        }
+    }
+}
 
 TEST(CoordinateFile, ReadsEveryPointOfAValidFile)
 {
@@ -52,22 +72,85 @@ TEST(CoordinateFile, ReadsEveryPointOfAValidFile)
         {"a name with a # inside", "P#1 1 2\n", {{"P#1", {1, 2, 0}, false, 1}}},
     };
     for (const ValidCase& c : cases) {
-        for (std::size_t block : Blocks) {
-            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
-            auto result = ParseCoordinates(c.text, block);
-            const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
-            ASSERT_NE(points, nullptr) << std::get<FileError>(result).problem;
-            ASSERT_EQ(points->size(), c.points.size());
-            for (std::size_t i = 0; i < c.points.size(); ++i) {
-                const NamedPoint& got = (*points)[i];
-                const NamedPoint& want = c.points[i];
-                EXPECT_EQ(got.name, want.name);
-                EXPECT_EQ(got.value, want.value) << "point " << i;
-                EXPECT_EQ(got.hasThird, want.hasThird) << "point " << i;
-                EXPECT_EQ(got.line, want.line) << "point " << i;
-            }
-        }
+        ExpectPoints(c);
     }
+}
+
+// The sample's points as spreadsheets and editors save them; each reads as the sample does.
+TEST(CoordinateFile, ReadsThePointListsThatSpreadsheetsWrite)
+{
+    // Two of the sample's points, the first named with ş and ţ.
+    const std::string utf8 = "# N E H\n"
+                             "Pia\xC5\xA3\xC4\x83_Bucure\xC5\x9Fti 326186.828 587768.179 70.769\n"
+                             "CLUJ_01 586273.005 394898.618\n";
+    const std::string cp1250 =
+        "# N E H\nPia\xFE\xE3_Bucure\xBAti 326186.828 587768.179 70.769\nCLUJ_01 586273.005 394898.618\n";
+    const std::vector<NamedPoint> inUtf8 = {
+        {"Pia\xC5\xA3\xC4\x83_Bucure\xC5\x9Fti", {326186.828, 587768.179, 70.769}, true, 2},
+        {"CLUJ_01", {586273.005, 394898.618, 0}, false, 3}};
+    std::vector<NamedPoint> inCp1250 = inUtf8;
+    inCp1250[0].name = "Pia\xFE\xE3_Bucure\xBAti";
+    const std::string bom = "\xEF\xBB\xBF";
+    // The rows count from 1 after the header, from 2 with it.
+    auto from = [](std::vector<NamedPoint> points, int first) {
+        for (NamedPoint& point : points)
+            point.line = first++;
+        return points;
+    };
+    const ValidCase cases[] = {
+        {"code page 1250, ';', decimal commas, a header, CRLF", SpreadsheetRows(cp1250, ';', true, "Nume;N;E;H"),
+         from(inCp1250, 2)},
+        {"the same in UTF-8 with a byte order mark", bom + SpreadsheetRows(utf8, ';', true, "Nume;N;E;H"),
+         from(inUtf8, 2)},
+        {"the same without the header", SpreadsheetRows(cp1250, ';', true), from(inCp1250, 1)},
+        {"UTF-16LE with a byte order mark, tabs, '.'", Utf16(SpreadsheetRows(utf8, '\t', false, "Nume\tN\tE\tH"), true),
+         from(inUtf8, 2)},
+        {"UTF-16LE with a byte order mark, tabs, ','", Utf16(SpreadsheetRows(utf8, '\t', true, "Nume\tN\tE\tH"), true),
+         from(inUtf8, 2)},
+        {"UTF-16BE with a byte order mark, tabs, ','", Utf16(SpreadsheetRows(utf8, '\t', true), false),
+         from(inUtf8, 1)},
+        {"UTF-16, a file as it is", Utf16(utf8, true), inUtf8},
+        {"tabs and decimal commas in code page 1250", SpreadsheetRows(cp1250, '\t', true), from(inCp1250, 1)},
+        {"';' and '.'", SpreadsheetRows(utf8, ';', false, "Name;N;E;H"), from(inUtf8, 2)},
+        {"a header of ',' fields", SpreadsheetRows(utf8, ',', false, "Name,phi,lambda,h"), from(inUtf8, 2)},
+        {"a header of two axes after comments", "# points\n\nName N E\n" + utf8, from(inUtf8, 5)},
+        {"a header named in UTF-8", "Nume;Nord;Est;\xC3\x8En\xC4\x83l\xC5\xA3ime\n" + utf8, from(inUtf8, 3)},
+        {"whole numbers between ';'", "P;326186;587768;70\n", {{"P", {326186, 587768, 70}, true, 1}}},
+        {"a ',' next to a tab is a separator", "P1,\t45.5,\t25.25\n", {{"P1", {45.5, 25.25, 0}, false, 1}}},
+        {"a ',' after a name's digit is a separator", "P1,45.5;25.25\n", {{"P1", {45.5, 25.25, 0}, false, 1}}},
+        {"decimal commas with signs and exponents", "P;-0,5;+1,5e3;,25\n", {{"P", {-0.5, 1500, 0.25}, true, 1}}},
+        {"UTF-16: a letter beyond the first plane",
+         Utf16("\xF0\x9F\x93\x8D 1 2\n", false),
+         {{"\xF0\x9F\x93\x8D", {1, 2, 0}, false, 1}}},
+    };
+    for (const ValidCase& c : cases) {
+        ExpectPoints(c);
+    }
+}
+
+// A UTF-16 file is read as it comes, never whole: its buffer stays one block and a line.
+TEST(CoordinateFile, ReadsUtf16InBlocks)
+{
+    std::string rows;
+    for (int i = 0; i < 2000; ++i) {
+        rows += 'P';
+        rows += std::to_string(i);
+        rows += "\t326186,828\t587768,179\t70,769\r\n";
+    }
+    const std::string text = Utf16(rows, true);
+    std::size_t largest = 0;
+    ByteSource source = [&, block = TextSource(text, 4096)](char* buffer, std::size_t size) mutable {
+        largest = std::max(largest, size);
+        return block(buffer, size);
+    };
+    CoordinateReader reader(source, 4096);
+    int points = 0;
+    while (reader.Next())
+        ++points;
+    EXPECT_FALSE(reader.Error());
+    EXPECT_EQ(points, 2000);
+    EXPECT_EQ(reader.Consumed(), text.size());
+    EXPECT_LE(largest, 4096u);
 }
 
 struct ErrorCase {
@@ -105,6 +188,27 @@ TEST(CoordinateFile, ReportsTheFirstFaultyLine)
          "the name '" + x40 + "...' holds a control character"},
         {"a long field is shortened", "P 1 " + x50 + "\n", 1, "'" + x40 + "...' is not a number"},
         {"shortened between UTF-8 characters", "P 1 " + x39 + "\xC8\x99tail\n", 1, "'" + x39 + "...' is not a number"},
+        {"UTF-16LE without a byte order mark", Utf16("Nume\tN\tE\r\nP1\t1\t2\r\n", true, false), 1,
+         "the file is UTF-16 without a byte order mark"},
+        {"UTF-16BE without a byte order mark", Utf16("P1\t1,5\t2\r\n", false, false), 1,
+         "the file is UTF-16 without a byte order mark"},
+        {"UTF-16: a field is quoted as text", Utf16("P1\t1\tx\r\n", true), 1, "'x' is not a number"},
+        {"UTF-16: lines count as in any file", Utf16("# c\r\n\r\nA 1 2\r\nB 1 y\r\n", false), 4, "'y' is not a number"},
+        {"a decimal point among decimal commas", "P1;326186,828;587768.179;70,769\n", 1,
+         "'587768.179' has a decimal point in a line of decimal commas"},
+        {"a decimal point and a comma in one number", "P1\t326186,828\t1.587,5\n", 1,
+         "'1.587,5' has a decimal point in a line of decimal commas"},
+        {"a decimal comma where commas separate", "P1,326186,828,587768,179\n", 1,
+         "expected a name and two or three numbers"},
+        {"a ',' that separates nothing among decimal commas", "P1;45,5 , 7\n", 1, "',' is not a number"},
+        {"a first line with a number and a typo", "Nume;N;587768,179\n", 1, "'N' is not a number"},
+        {"a first line whose numbers all have typos", "P1;326186,82x;5877x\n", 1, "'326186,82x' is not a number"},
+        {"a first line of signs", "P1 - +\n", 1, "'-' is not a number"},
+        {"a header with an empty field", "Nume;N;;H\n", 1, "field 3 is empty"},
+        {"a header of four fields after the name", "Nr;Nume;N;E;H\n", 1, "expected a name and two or three numbers"},
+        {"a header alone", "Nume;N;E;H\r\n", 0, "the file holds no point"},
+        {"a second header", "Nume;N;E;H\nNume;N;E;H\n", 2, "'N' is not a number"},
+        {"a header after a point", "P 1 2\nNume;N;E;H\n", 2, "'N' is not a number"},
     };
     for (const ErrorCase& c : cases) {
         for (std::size_t block : Blocks) {

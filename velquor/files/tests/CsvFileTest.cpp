@@ -9,12 +9,12 @@ using namespace velquor;
 
 namespace {
 
-std::string WriteCsv(const std::vector<Column>& axes, const std::vector<NamedPoint>& points)
+std::string WriteCsv(const std::vector<Column>& axes, const std::vector<NamedPoint>& points, CsvDialect dialect = {})
 {
     std::string out;
-    AppendCsvHeader(out, axes);
+    AppendCsvHeader(out, axes, dialect);
     for (const NamedPoint& point : points)
-        AppendCsvPoint(out, axes, point.name, point.value, point.hasThird);
+        AppendCsvPoint(out, axes, point.name, point.value, point.hasThird, dialect);
     return out;
 }
 
@@ -36,6 +36,50 @@ TEST(CsvFile, WritesHeaderAndOnePointALine)
                                       "\"say \"\"hi\"\"\",-1000000.000,0.000,0.00\r\n"
                                       "\"two\r\nlines\",1.000,2.000,3.00\r\n"
                                       "semi;colon \xC8\x99,1.000,2.000,3.00\r\n");
+}
+
+// The same points for a spreadsheet of decimal commas: ";" separates, and quotes hold a ";".
+TEST(CsvFile, WritesSemicolonsAndDecimalCommasWithAByteOrderMarkIfAsked)
+{
+    const std::vector<Column> axes = {{"N", 3}, {"E,m", 3}, {"H;m", 2}};
+    const std::vector<NamedPoint> points = {
+        {"P1", {326012.3456, 587001.0004, 78.126}, true, 1}, {"no height", {1.5, -2.25, 99.0}, false, 2},
+        {"a,b", {0.0004, -0.0004, -12.3456}, true, 3},       {"say \"hi\"", {-1e6, 1e-9, 0.0}, true, 4},
+        {"semi;colon \xC8\x99", {1, 2, 3}, true, 5},
+    };
+    const std::string rows = "Name;N;E,m;\"H;m\"\r\n"
+                             "P1;326012,346;587001,000;78,13\r\n"
+                             "no height;1,500;-2,250;\r\n"
+                             "a,b;0,000;0,000;-12,35\r\n"
+                             "\"say \"\"hi\"\"\";-1000000,000;0,000;0,00\r\n"
+                             "\"semi;colon \xC8\x99\";1,000;2,000;3,00\r\n";
+    EXPECT_EQ(WriteCsv(axes, points, {';', ',', false}), rows);
+    EXPECT_EQ(WriteCsv(axes, points, {';', ',', true}), "\xEF\xBB\xBF" + rows);
+    EXPECT_EQ(WriteCsv({{"Lat", 9}, {"Lon", 0}}, {{"P", {45.123456789, 25.5, 0}, false, 1}}, {',', '.', true}),
+              "\xEF\xBB\xBFName,Lat,Lon\r\nP,45.123456789,26\r\n");
+}
+
+// A file that converted before gives the CSV it gave; the byte order mark comes where the
+// names are UTF-8 and a spreadsheet would not know it.
+TEST(CsvFile, SpeaksTheDialectOfItsCoordinateFile)
+{
+    struct Case {
+        TextForm form;
+        bool decimalComma;
+        CsvDialect dialect;
+    } cases[] = {
+        {TextForm::Bytes, false, {',', '.', false}},  {TextForm::Utf8Bom, false, {',', '.', false}},
+        {TextForm::Bytes, true, {';', ',', false}},   {TextForm::Utf8Bom, true, {';', ',', true}},
+        {TextForm::Utf16Le, false, {',', '.', true}}, {TextForm::Utf16Be, false, {',', '.', true}},
+        {TextForm::Utf16Le, true, {';', ',', true}},  {TextForm::Utf16Be, true, {';', ',', true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.form) << ", decimal comma " << c.decimalComma);
+        const CsvDialect dialect = DialectOf(c.form, c.decimalComma);
+        EXPECT_EQ(dialect.separator, c.dialect.separator);
+        EXPECT_EQ(dialect.decimal, c.dialect.decimal);
+        EXPECT_EQ(dialect.byteOrderMark, c.dialect.byteOrderMark);
+    }
 }
 
 TEST(CsvFile, TwoAxesWriteTwoValuesEvenWhenAPointHasThree)

@@ -1,4 +1,5 @@
 #include "velquor/files/EntitiesFile.h"
+#include "velquor/files/tests/TextForms.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,31 @@ TEST(EntitiesFile, KeepsAPolygonClosedInTheFileAsItIs)
     EXPECT_EQ((*entities)[0].vertices.size(), 4u);
 }
 
+// An entities file saved in UTF-16, its vertices with decimal commas between ";" or tabs.
+TEST(EntitiesFile, ReadsUtf16AndDecimalCommas)
+{
+    const std::string text = "# N;E;H\r\n"
+                             "POINT Pia\xC5\xA3"
+                             "a Unirii\r\n"
+                             "  326000,000;587000,000;75,400\r\n"
+                             "LINE Bulevardul Bucure\xC5\x9Fti\r\n"
+                             "\t326040,5\t586930,25\r\n"
+                             "326110.5 585430.25 1e1\r\n";
+    for (const std::string& file : {text, Utf16(text, true), Utf16(text, false)}) {
+        SCOPED_TRACE(testing::PrintToString(file));
+        auto result = ParseEntities(file);
+        const auto* entities = std::get_if<std::vector<Entity>>(&result);
+        ASSERT_NE(entities, nullptr) << std::get<FileError>(result).problem;
+        ASSERT_EQ(entities->size(), 2u);
+        EXPECT_EQ((*entities)[0].name, "Pia\xC5\xA3"
+                                       "a Unirii");
+        EXPECT_EQ((*entities)[0].vertices, (std::vector<Vertex>{{326000, 587000, 75.4}}));
+        EXPECT_EQ((*entities)[1].name, "Bulevardul Bucure\xC5\x9Fti");
+        EXPECT_EQ((*entities)[1].line, 4);
+        EXPECT_EQ((*entities)[1].vertices, (std::vector<Vertex>{{326040.5, 586930.25, 0}, {326110.5, 585430.25, 10}}));
+    }
+}
+
 struct ErrorCase {
     const char* what;
     std::string text;
@@ -106,6 +132,11 @@ TEST(EntitiesFile, ReportsTheFirstFaultyLine)
         {"an escape in a name", "POINT p\n1 2\nLINE Red \x1B[31m road\n1 2\n3 4\n", 3,
          "the name 'Red \\x1B[31m road' holds a control character"},
         {"a NUL in a name", std::string("POINT p\0q\n1 2\n", 14), 1, "the name 'p\\0q' holds a control character"},
+        {"UTF-16LE without a byte order mark", Utf16("POINT p\r\n1 2\r\n", true, false), 1,
+         "the file is UTF-16 without a byte order mark"},
+        {"a decimal point among decimal commas", Utf16("POINT p\r\n1,5;2.5\r\n", false), 2,
+         "'2.5' has a decimal point in a line of decimal commas"},
+        {"a decimal comma where commas separate", "LINE l\n1,5,2,5\n3 4\n", 2, "expected two or three numbers"},
     };
     for (const ErrorCase& c : cases) {
         auto result = ParseEntities(c.text);
