@@ -51,3 +51,5 @@ std::wstring FakeConverterProgram();
 std::wstring ReferenceConverterProgram();
 std::wstring FakeEarthProgram();
 std::wstring SampleData();
+// The folder of the marker libraries, each named as a system library it stands in for.
+std::wstring MarkerLibraryFolder();
