@@ -1,15 +1,17 @@
 // The program loads the system's libraries alone: a file named as one of the libraries it loads
 // as it runs, lying beside it (a Downloads folder may hold anything), is never loaded, on any
 // road that loads them. Each such library stands there as a marker that says when it is loaded,
-// and Wine is told to take a library beside the program before its own, as Windows looks for a
-// library that is not a KnownDLL.
+// and Wine is told to take it before its own (its per-program DllOverrides), as Windows looks for
+// a library that is not a KnownDLL.
 
 #include "PickerTest.h"
 
 #include "driver/Accessible.h"
+#include "driver/UserSetting.h"
 
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <sstream>
 
 namespace {
@@ -27,18 +29,16 @@ class LibrarySearchTest : public PickerTest {
 protected:
     void SetUp() override
     {
-        std::wstring overrides;
+        std::wstring program = planted + L"\\VodAva_Velquor.exe";
         for (const std::wstring& library : MarkedLibraries()) {
             std::wstring name = library + L".dll";
             ASSERT_TRUE(CopyFileW((MarkerLibraryFolder() + L"\\" + name).c_str(), (planted + L"\\" + name).c_str(),
                                   FALSE));
-            overrides += (overrides.empty() ? L"" : L",") + library;
+            ASSERT_TRUE(nativeFirst.emplace_back(L"VodAva_Velquor.exe", library).Set());
         }
-        std::wstring program = planted + L"\\VodAva_Velquor.exe";
         ASSERT_TRUE(CopyFileW(ProgramUnderTest().c_str(), program.c_str(), FALSE));
         App::Options options = StartOptions(scratch.Path() + L"\\bin");
         options.program = program;
-        options.environment[L"WINEDLLOVERRIDES"] = overrides + L"=n,b";
         Start(options);
     }
 
@@ -53,6 +53,7 @@ protected:
     }
 
     std::wstring planted = scratch.Folder(L"downloads");
+    std::list<NativeFirstLibrary> nativeFirst;
 };
 
 TEST_F(LibrarySearchTest, NoRoadLoadsALibraryFromTheProgramsFolder)
