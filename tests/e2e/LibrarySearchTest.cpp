@@ -32,8 +32,8 @@ protected:
         std::wstring program = planted + L"\\VodAva_Velquor.exe";
         for (const std::wstring& library : MarkedLibraries()) {
             std::wstring name = library + L".dll";
-            ASSERT_TRUE(CopyFileW((MarkerLibraryFolder() + L"\\" + name).c_str(), (planted + L"\\" + name).c_str(),
-                                  FALSE));
+            ASSERT_TRUE(
+                CopyFileW((MarkerLibraryFolder() + L"\\" + name).c_str(), (planted + L"\\" + name).c_str(), FALSE));
             ASSERT_TRUE(nativeFirst.emplace_back(L"VodAva_Velquor.exe", library).Set());
         }
         ASSERT_TRUE(CopyFileW(ProgramUnderTest().c_str(), program.c_str(), FALSE));
