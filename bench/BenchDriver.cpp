@@ -420,7 +420,7 @@ int wmain(int argc, wchar_t** argv)
     MemoryRow("private bytes after start-up (KiB)", figures, &Figures::startPrivate);
     MemoryRow("working set after notices (KiB)", figures, &Figures::afterWorkingSet);
     MemoryRow("private bytes after notices (KiB)", figures, &Figures::afterPrivate);
-    SizeRow("size, i686 (KiB)", tree32, 320);
+    SizeRow("size, i686 (KiB)", tree32, 328);
     SizeRow("size, x86_64 (KiB)", tree, 0);
 
     std::printf("\nThe bare window's bar-moving stream goes to a second start holding one classic bar.\n");

@@ -42,10 +42,15 @@ void UserSetting::Write(const Value& value)
 
 ScreenDpi::ScreenDpi(DWORD dpi) : UserSetting(L"Control Panel\\Desktop", L"LogPixels", dpi) {}
 
-// Wine's own per-program setting: an empty load order is "disabled". (The variable
+// Wine's own per-program settings: an empty load order is "disabled". (The variable
 // WINEDLLOVERRIDES would not do: a program started by another takes Wine's variables from
 // the Unix environment of its starter, not from the environment block it is given.)
 MissingLibrary::MissingLibrary(const std::wstring& program, const std::wstring& library)
     : UserSetting(L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides", library, std::wstring())
+{
+}
+
+NativeFirstLibrary::NativeFirstLibrary(const std::wstring& program, const std::wstring& library)
+    : UserSetting(L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides", library, L"native,builtin")
 {
 }

@@ -46,3 +46,10 @@ class MissingLibrary : public UserSetting {
 public:
     MissingLibrary(const std::wstring& program, const std::wstring& library);
 };
+
+// A system library that a program takes from a file of its name beside itself before Wine's own,
+// as Windows looks for a library that is no KnownDLL.
+class NativeFirstLibrary : public UserSetting {
+public:
+    NativeFirstLibrary(const std::wstring& program, const std::wstring& library);
+};

@@ -3,8 +3,11 @@
 #include "Application.h"
 #include "UnitForm.h"
 
+#include "platform/LoadedOnFirstUse.h"
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
+    LoadLibrariesFromSystem32Only();
     try {
         Application.Initialize(instance);
         TForm1 Form1;

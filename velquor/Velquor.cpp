@@ -1,6 +1,8 @@
 // Velquor.exe, the reference converter: the platform side of its jobs.
 
+#include "job/PathText.h"
 #include "platform/AnsiText.h"
+#include "platform/LoadedOnFirstUse.h"
 #include "velquor/Run.h"
 
 #include <windows.h>
@@ -24,10 +26,32 @@ void Complain(const std::wstring& text)
     MessageBoxW(nullptr, text.c_str(), Caption, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+// The path by which the converter opens, creates, renames and deletes a file: its extended-length
+// form, which every Windows opens whatever its length. Its texts name the file as the user gave it.
+std::wstring SystemPath(const std::wstring& path)
+{
+    return ExtendedLengthPath(path, [](const std::wstring& relative) -> std::optional<std::wstring> {
+        DWORD size = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+        if (size == 0)
+            return std::nullopt;
+        std::wstring full(size, L'\0');
+        DWORD length = GetFullPathNameW(relative.c_str(), size, full.data(), nullptr);
+        if (length == 0 || length >= size)
+            return std::nullopt;
+        full.resize(length);
+        return full;
+    });
+}
+
+// The inputs share reading, writing and deleting, so that a file another program holds open,
+// as a spreadsheet holds the file it shows, is read all the same.
+constexpr DWORD InputSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A file opened by its system path.
 class File {
 public:
-    File(const std::wstring& path, DWORD access, DWORD creation)
-        : handle_(CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr))
+    File(const std::wstring& systemPath, DWORD access, DWORD sharing, DWORD creation)
+        : handle_(CreateFileW(systemPath.c_str(), access, sharing, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
     ~File() { Close(); }
@@ -49,7 +73,7 @@ private:
 
 std::optional<std::string> ReadWhole(const std::wstring& path)
 {
-    File file(path, GENERIC_READ, OPEN_EXISTING);
+    File file(SystemPath(path), GENERIC_READ, InputSharing, OPEN_EXISTING);
     LARGE_INTEGER size{};
     if (!file.Open() || !GetFileSizeEx(file.Handle(), &size) || size.QuadPart > 0x7FFFFFFF)
         return std::nullopt;
@@ -63,7 +87,7 @@ std::optional<std::string> ReadWhole(const std::wstring& path)
 
 std::optional<velquor::InputFile> OpenInput(const std::wstring& path)
 {
-    auto file = std::make_shared<File>(path, GENERIC_READ, OPEN_EXISTING);
+    auto file = std::make_shared<File>(SystemPath(path), GENERIC_READ, InputSharing, OPEN_EXISTING);
     LARGE_INTEGER size{};
     if (!file->Open() || !GetFileSizeEx(file->Handle(), &size))
         return std::nullopt;
@@ -81,8 +105,8 @@ std::optional<velquor::InputFile> OpenInput(const std::wstring& path)
 // folder is known too.
 std::optional<velquor::FileId> Identify(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = CreateFileW(SystemPath(path).c_str(), 0, InputSharing, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information{};
@@ -94,9 +118,9 @@ std::optional<velquor::FileId> Identify(const std::wstring& path)
                            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
-bool IsReadOnly(const std::wstring& path)
+bool IsReadOnly(const std::wstring& systemPath)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -105,8 +129,8 @@ bool IsReadOnly(const std::wstring& path)
 class PartFile : public velquor::OutputFile {
 public:
     explicit PartFile(const std::wstring& target)
-        : target_(target), part_(target + L"." + std::to_wstring(GetCurrentProcessId()) + L".part"),
-          file_(part_, GENERIC_WRITE, CREATE_ALWAYS)
+        : target_(SystemPath(target)), part_(target_ + L"." + std::to_wstring(GetCurrentProcessId()) + L".part"),
+          file_(part_, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS)
     {
     }
     ~PartFile() override
@@ -143,7 +167,7 @@ public:
     }
 
 private:
-    std::wstring target_;
+    std::wstring target_;  // system paths
     std::wstring part_;
     File file_;
     bool committed_ = false;
@@ -161,18 +185,20 @@ std::unique_ptr<velquor::OutputFile> CreateOutput(const std::wstring& path)
 // over it; when the write fails, the reservation goes too.
 std::optional<std::wstring> FreshDrawing(std::string_view bytes)
 {
-    wchar_t folder[MAX_PATH + 1] = {};
-    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH)
+    DWORD size = GetTempPathW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    DWORD length = size == 0 ? 0 : GetTempPathW(size, folder.data());
+    if (length == 0 || length >= size)
         return std::nullopt;
+    folder.resize(length);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring path = std::wstring(folder) + L"Velquor drawing " + std::to_wstring(GetCurrentProcessId()) + L"-" +
+        std::wstring path = folder + L"Velquor drawing " + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt) + L".kmz";
-        if (!File(path, GENERIC_WRITE, CREATE_NEW).Open())
+        if (!File(SystemPath(path), GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW).Open())
             continue;
         if (PartFile drawing(path); drawing.Made() && drawing.Append(bytes) && drawing.Commit())
             return path;
-        DeleteFileW(path.c_str());
+        DeleteFileW(SystemPath(path).c_str());
         return std::nullopt;
     }
     return std::nullopt;
@@ -199,6 +225,7 @@ void Notify(HWND window, int number, const std::wstring& text)
 // A windowed program, so that no console opens when the front end starts it.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    LoadLibrariesFromSystem32Only();
     auto arguments = velquor::CommandArguments(GetCommandLineW());
     if (!arguments) {
         Complain(std::wstring(L"A double quote in the command line is not closed.\n\n") + velquor::Usage);

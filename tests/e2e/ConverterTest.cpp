@@ -123,6 +123,69 @@ TEST_F(ReferenceConverterTest, SaveAsKmzWritesTheEntitiesAsKml)
         EXPECT_NE(kml->find("<name>" + entity.name + "</name>"), std::string::npos) << entity.name;
 }
 
+// A folder below `folder` whose path is more than `letters` long, made by its extended-length
+// path, as Windows makes no longer folder by any other; returned as the user would type it.
+std::wstring DeepFolder(const std::wstring& folder, std::size_t letters)
+{
+    std::wstring deep = folder;
+    for (int level = 1; deep.size() <= letters; ++level) {
+        // A name of 200 letters: within what every file system takes for one name.
+        deep += L"\\" + std::to_wstring(level) + L" synchronised project folder " + std::wstring(170, L'p');
+        CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr);
+    }
+    return deep;
+}
+
+// The length of the path by which the file system knows a folder, without its drive (Wine's
+// GetFinalPathNameByHandleW gives up beyond MAX_PATH), or 0 when it does not know it.
+std::size_t KnownLength(const std::wstring& folder)
+{
+    HANDLE handle =
+        CreateFileW((L"\\\\?\\" + folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    std::vector<DWORD> information(16384);
+    const bool known = GetFileInformationByHandleEx(handle, FileNameInfo, information.data(),
+                                                    static_cast<DWORD>(information.size() * sizeof(DWORD)));
+    CloseHandle(handle);
+    return known ? reinterpret_cast<const FILE_NAME_INFO*>(information.data())->FileNameLength / sizeof(wchar_t) : 0;
+}
+
+// The model, the input and the output in a folder of more than 1,000 letters, as synchronised
+// project folders make them: longer than Windows opens unless the converter asks by the
+// extended-length form. The texts name the files as the user gave them.
+TEST_F(ReferenceConverterTest, ConvertsInAFolderOfMoreThanAThousandLetters)
+{
+    std::wstring folder = DeepFolder(Above(), 1000);
+    ASSERT_GT(KnownLength(folder), 1000u) << "the folder is not that long";
+    std::wstring model = folder + L"\\model.mtr";
+    std::wstring input = folder + L"\\points.coo";
+    std::wstring output = folder + L"\\points.csv";
+    ASSERT_TRUE(CopyFileW((L"\\\\?\\" + DefaultModelFile()).c_str(), (L"\\\\?\\" + model).c_str(), TRUE));
+    ASSERT_TRUE(CopyFileW((L"\\\\?\\" + DefaultCoordInput()).c_str(), (L"\\\\?\\" + input).c_str(), TRUE));
+    SetText(IdLabeledEditMtr, model);
+    SetText(IdLabeledEditInp, input);
+    SetText(IdLabeledEditOutCsv, output);
+
+    app->Click(Control(IdButtonConvert));
+    MessageBoxSeen box = app->WaitForMessageBox(ConverterLimit);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, L"Velquor conversion done.");
+    ASSERT_TRUE(app->Answer(box.window, IDOK));
+    EXPECT_EQ(ReadBytes(L"\\\\?\\" + output), ExpectedOutput(DefaultRequest(velquor::RequestKind::ConvertFile)));
+    EXPECT_TRUE(FilesEndingIn(L"\\\\?\\" + folder, L".part").empty());
+
+    // A refusal names the file as the user gave it.
+    std::wstring missing = folder + L"\\missing.coo";
+    SetText(IdLabeledEditInp, missing);
+    app->Click(Control(IdButtonConvert));
+    box = app->WaitForMessageBox(ConverterLimit);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, L"ERROR (5): " + missing + L": the coordinate file cannot be read.");
+    ASSERT_TRUE(app->Answer(box.window, IDOK));
+}
+
 class DrawingTest : public ReferenceConverterTest {
 protected:
     KmzHandler handler{FakeEarthProgram()};

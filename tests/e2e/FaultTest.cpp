@@ -174,6 +174,7 @@ struct Trouble {
     std::wstring watched;      // the folder whose contents must stay as they were
     std::wstring held;         // a file that another program holds open while the job runs
     bool removeInput = false;  // the input goes as soon as the converter has started
+    bool spreadsheet = false;  // the file is held as a spreadsheet holds it, not without sharing
 };
 
 class FaultTest : public ProgramTest {
@@ -266,19 +267,22 @@ protected:
         EXPECT_EQ(ReadBytes(output), ExpectedOutput(RequestFor(job, Input(job))));
     }
 
-    // The program that holds a file open without sharing, once it holds it.
-    static std::unique_ptr<ChildProcess> Hold(const std::wstring& path)
+    // The program that holds a file open, without sharing or as a spreadsheet holds it, once it
+    // holds it.
+    static std::unique_ptr<ChildProcess> Hold(const std::wstring& path, bool spreadsheet = false)
     {
+        std::wstring arguments = L" \"" + path + L"\"" + (spreadsheet ? L" spreadsheet" : L"");
         auto holder = std::make_unique<ChildProcess>(ChildProcess::Options{.program = HoldFileProgram(),
-                                                                           .arguments = L" \"" + path + L"\"",
+                                                                           .arguments = arguments,
                                                                            .currentDirectory = L"",
                                                                            .showCommand = SW_HIDE,
                                                                            .environment = {}});
+        // A spreadsheet's hold refuses writers alone.
+        DWORD probe = spreadsheet ? GENERIC_WRITE : GENERIC_READ;
         bool held = WaitUntil(
             [&] {
-                HANDLE file =
-                    CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                HANDLE file = CreateFileW(path.c_str(), probe, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
                 if (file == INVALID_HANDLE_VALUE)
                     return GetLastError() == ERROR_SHARING_VIOLATION;
                 CloseHandle(file);
@@ -356,6 +360,14 @@ public:
         return {Input(job), output, 8, output, folder, output, false};
     }
 
+    // A spreadsheet shares reads, but not the deletion that replacing the file takes.
+    Trouble OutputOpenInASpreadsheet(Job job)
+    {
+        Trouble trouble = OutputHeld(job);
+        trouble.spreadsheet = true;
+        return trouble;
+    }
+
     Trouble InputHeld(Job job)
     {
         std::wstring folder = scratch.Folder(L"older");
@@ -384,7 +396,7 @@ TEST_P(TroubleTest, LeavesTheOlderOutputAndSaysWhy)
     ASSERT_FALSE(HasFailure()) << "the trouble could not be made";
     auto before = Contents(trouble.watched);
     std::optional<std::string> older = ReadBytes(trouble.output);
-    std::unique_ptr<ChildProcess> holder = trouble.held.empty() ? nullptr : Hold(trouble.held);
+    std::unique_ptr<ChildProcess> holder = trouble.held.empty() ? nullptr : Hold(trouble.held, trouble.spreadsheet);
     ASSERT_FALSE(HasFailure()) << "the file could not be held";
 
     std::unique_ptr<Converter> converter = Request(job, trouble.input, trouble.output);
@@ -404,9 +416,13 @@ TEST_P(TroubleTest, LeavesTheOlderOutputAndSaysWhy)
 }
 
 const Case Troubles[] = {
-    {"FullDisk", &TroubleTest::FullDisk},           {"ReadOnlyFolder", &TroubleTest::ReadOnlyFolder},
-    {"MissingFolder", &TroubleTest::MissingFolder}, {"OutputIsAFolder", &TroubleTest::OutputIsAFolder},
-    {"OutputHeld", &TroubleTest::OutputHeld},       {"InputHeld", &TroubleTest::InputHeld},
+    {"FullDisk", &TroubleTest::FullDisk},
+    {"ReadOnlyFolder", &TroubleTest::ReadOnlyFolder},
+    {"MissingFolder", &TroubleTest::MissingFolder},
+    {"OutputIsAFolder", &TroubleTest::OutputIsAFolder},
+    {"OutputHeld", &TroubleTest::OutputHeld},
+    {"OutputOpenInASpreadsheet", &TroubleTest::OutputOpenInASpreadsheet},
+    {"InputHeld", &TroubleTest::InputHeld},
     {"InputRemoved", &TroubleTest::InputRemoved},
 };
 
@@ -415,6 +431,22 @@ INSTANTIATE_TEST_SUITE_P(Converter, TroubleTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
                          });
+
+// The model and the input open in a spreadsheet, which holds them for reading and writing and
+// shares reads alone: the job converts them all the same.
+class OpenInASpreadsheetTest : public FaultTest, public ::testing::WithParamInterface<Job> {};
+
+TEST_P(OpenInASpreadsheetTest, TheInputsConvert)
+{
+    Job job = GetParam();
+    std::unique_ptr<ChildProcess> model = Hold(DefaultModelFile(), true);
+    std::unique_ptr<ChildProcess> input = Hold(Input(job), true);
+    ASSERT_FALSE(HasFailure()) << "the files could not be held";
+    ExpectAFollowingJobToSucceed(job);
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, OpenInASpreadsheetTest, ::testing::Values(Job::Csv, Job::Kmz),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 // Ended from outside half way, the converter leaves the older output as it was; beside it at most
 // its own part file, "<output>.<process id>.part", which no one removes. The program hears

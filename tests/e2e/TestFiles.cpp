@@ -37,6 +37,10 @@ std::wstring SampleData()
 {
     return FromUnixPath(L"" SAMPLE_DATA_PATH);
 }
+std::wstring MarkerLibraryFolder()
+{
+    return FromUnixPath(L"" MARKER_LIBRARY_FOLDER);
+}
 
 namespace {
 

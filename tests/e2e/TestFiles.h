@@ -62,3 +62,6 @@ public:
     KmzHandler(const KmzHandler&) = delete;
     KmzHandler& operator=(const KmzHandler&) = delete;
 };
+
+// The folder of the marker libraries, each named as a system library it stands in for.
+std::wstring MarkerLibraryFolder();
