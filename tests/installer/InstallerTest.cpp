@@ -1,8 +1,8 @@
 // The installer end to end under Wine: msiexec installs, upgrades, refuses and uninstalls the
 // packages of this build, for the user alone, and the installed program converts the installed
-// sample with the installed converter and draws the entities with the registered KMZ handler. The runner
-// (run-installer-tests.sh) gives the packages and the staged files the ZIP holds in environment variables, as Windows
-// paths.
+// sample with the installed converter and draws the entities with the registered KMZ handler.
+// The runner (run-installer-tests.sh) gives the packages and the staged files the ZIP holds in
+// environment variables, as Windows paths.
 
 #include "Machine.h"
 
