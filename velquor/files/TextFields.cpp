@@ -259,7 +259,7 @@ std::optional<std::string_view> LineReader::Next()
         if (*form_ == TextForm::Utf16WithoutBom)
             return std::nullopt;
         if (IsUtf16(*form_))
-            return NextUtf16();
+            return NextUtf16() ? std::optional<std::string_view>(line_) : std::nullopt;
         bytes_ = true;
     }
     for (;;) {
@@ -282,8 +282,9 @@ std::optional<std::string_view> LineReader::Next()
     }
 }
 
-// The same for UTF-16: a line ends at the unit U+000A, and is given in UTF-8.
-std::optional<std::string_view> LineReader::NextUtf16()
+// The same for UTF-16: a line ends at the unit U+000A, and is given in UTF-8, in line_;
+// false when there is none.
+bool LineReader::NextUtf16()
 {
     const bool little = *form_ == TextForm::Utf16Le;
     const char newlineAt = little ? 0 : 1;  // the byte of a unit that holds "\n"
@@ -302,10 +303,10 @@ std::optional<std::string_view> LineReader::NextUtf16()
             ++number_;
             if (line_.ends_with('\r'))
                 line_.pop_back();
-            return std::string_view(line_);
+            return true;
         }
         if (atEnd_ || unreadable_ || !Fill())
-            return std::nullopt;
+            return false;
     }
 }
 
@@ -373,13 +374,13 @@ bool HasTabSeparator(std::string_view line)
     return false;
 }
 
-// Splits as SplitFields says, with "," a separator or not, and tells whether the line is a
-// spreadsheet's: ";" or a tab between fields, and a "," right after a field's digits and
-// before another digit. Lines without such a "," take no more than splitting them.
+// Splits as SplitFields says into the empty `fields`, with "," a separator or not, and tells
+// whether the line is a spreadsheet's: ";" or a tab between fields, and a "," right after a
+// field's digits and before another digit. Lines without such a "," take no more than
+// splitting them.
 template <bool Comma>
-Fields Split(std::string_view line, bool& spreadsheet)
+bool Split(std::string_view line, Fields& fields)
 {
-    Fields fields;
     auto add = [&](std::string_view field) {
         if (fields.count < Fields::Kept)
             fields.first[fields.count] = field;
@@ -418,20 +419,20 @@ Fields Split(std::string_view line, bool& spreadsheet)
             }
         }
     }
-    spreadsheet = commaInNumber && (semicolon || HasTabSeparator(line));
-    return fields;
+    return commaInNumber && (semicolon || HasTabSeparator(line));
 }
 
 }  // namespace
 
+// One result, filled in place: a line costs no copy of its fields, and no local of them.
 Fields SplitFields(std::string_view line)
 {
-    bool spreadsheet = false;
-    Fields fields = Split<true>(line, spreadsheet);
-    if (!spreadsheet)
-        return fields;
-    fields = Split<false>(line, spreadsheet);
-    fields.decimalComma = true;
+    Fields fields;
+    if (Split<true>(line, fields)) {
+        fields = Fields{};
+        Split<false>(line, fields);
+        fields.decimalComma = true;
+    }
     return fields;
 }
 

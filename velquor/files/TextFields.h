@@ -60,8 +60,10 @@ public:
 
 private:
     bool Fill();
-    bool FindForm();
-    std::optional<std::string_view> NextUtf16();
+    // Out of line, so that the frame of Next, which every line of a file of bytes takes,
+    // holds none of their locals and needs no stack guard.
+    [[gnu::noinline]] bool FindForm();
+    [[gnu::noinline]] bool NextUtf16();
 
     ByteSource source_;
     std::vector<char> buffer_;
