@@ -42,15 +42,25 @@ void UserSetting::Write(const Value& value)
 
 ScreenDpi::ScreenDpi(DWORD dpi) : UserSetting(L"Control Panel\\Desktop", L"LogPixels", dpi) {}
 
-// Wine's own per-program settings: an empty load order is "disabled". (The variable
-// WINEDLLOVERRIDES would not do: a program started by another takes Wine's variables from
-// the Unix environment of its starter, not from the environment block it is given.)
+// Wine's own per-program settings: a library's load order, where an empty one is "disabled".
+// (The variable WINEDLLOVERRIDES would not do: a program started by another takes Wine's
+// variables from the Unix environment of its starter, not from the environment block it is
+// given.)
+namespace {
+
+std::wstring LoadOrders(const std::wstring& program)
+{
+    return L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides";
+}
+
+}  // namespace
+
 MissingLibrary::MissingLibrary(const std::wstring& program, const std::wstring& library)
-    : UserSetting(L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides", library, std::wstring())
+    : UserSetting(LoadOrders(program), library, std::wstring())
 {
 }
 
 NativeFirstLibrary::NativeFirstLibrary(const std::wstring& program, const std::wstring& library)
-    : UserSetting(L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides", library, L"native,builtin")
+    : UserSetting(LoadOrders(program), library, L"native,builtin")
 {
 }
