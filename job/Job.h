@@ -2,6 +2,7 @@
 
 #include "JobFields.h"
 #include "PathText.h"
+#include "platform/WindowsPathText.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "ExpandPath.h"
 
-#include "job/PathText.h"
+#include "platform/WindowsPathText.h"
 
 #include <windows.h>
 

@@ -4,6 +4,7 @@
 #include "velquor/files/CsvFile.h"
 #include "velquor/files/EntitiesFile.h"
 #include "velquor/files/KmlFile.h"
+#include "velquor/files/ShownText.h"
 #include "velquor/files/Utf8.h"
 #include "velquor/files/ZipFile.h"
 #include "velquor/geodesy/ModelText.h"

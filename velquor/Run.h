@@ -4,7 +4,7 @@
 // through the Io the program gives it.
 
 #include "velquor/Request.h"
-#include "velquor/files/TextFields.h"
+#include "velquor/files/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>

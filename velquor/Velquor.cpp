@@ -1,8 +1,8 @@
 // Velquor.exe, the reference converter: the platform side of its jobs.
 
-#include "job/PathText.h"
 #include "platform/AnsiText.h"
 #include "platform/LoadedOnFirstUse.h"
+#include "platform/WindowsPathText.h"
 #include "velquor/Run.h"
 
 #include <windows.h>

@@ -1,5 +1,9 @@
 #include "velquor/files/CoordinateFile.h"
 
+#include "velquor/files/FieldSplit.h"
+#include "velquor/files/NumberText.h"
+#include "velquor/files/ShownText.h"
+
 #include <algorithm>
 
 namespace velquor {

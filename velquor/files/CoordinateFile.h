@@ -2,7 +2,7 @@
 
 // Coordinate files (*.txt, *.coo, *.csv, *.xyz, *.geo): one named point a line.
 
-#include "velquor/files/TextFields.h"
+#include "velquor/files/LineReader.h"
 
 #include <array>
 #include <cstdint>

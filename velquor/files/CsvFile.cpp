@@ -1,6 +1,6 @@
 #include "velquor/files/CsvFile.h"
 
-#include "velquor/files/TextFields.h"
+#include "velquor/files/NumberText.h"
 
 #include <algorithm>
 #include <stdexcept>

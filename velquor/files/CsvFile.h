@@ -2,7 +2,7 @@
 
 // The CSV file that a coordinate conversion writes, line by line.
 
-#include "velquor/files/TextFields.h"
+#include "velquor/files/LineReader.h"
 
 #include <array>
 #include <string>

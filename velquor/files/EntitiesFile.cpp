@@ -1,6 +1,9 @@
 #include "velquor/files/EntitiesFile.h"
 
-#include "velquor/files/TextFields.h"
+#include "velquor/files/FieldSplit.h"
+#include "velquor/files/LineReader.h"
+#include "velquor/files/NumberText.h"
+#include "velquor/files/ShownText.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "velquor/files/KmlFile.h"
 
-#include "velquor/files/TextFields.h"
+#include "velquor/files/NumberText.h"
 #include "velquor/files/Utf8.h"
 
 namespace velquor {

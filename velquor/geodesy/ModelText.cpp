@@ -1,6 +1,6 @@
 #include "velquor/geodesy/ModelText.h"
 
-#include "velquor/files/TextFields.h"
+#include "velquor/files/ShownText.h"
 
 #include <charconv>
 #include <cmath>

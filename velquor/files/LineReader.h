@@ -1,8 +1,7 @@
 #pragma once
 
-// The line and field rules that the coordinate and entities files share.
+// The lines of a file, read in blocks, whatever form its text is stored in.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,50 +76,5 @@ private:
     bool bytes_ = false;  // the form is known, and its lines are bytes
     std::string line_;    // a UTF-16 line in UTF-8
 };
-
-// A line that holds only blanks, or whose first non-blank byte is "#".
-bool IsSkipped(std::string_view line);
-
-// `s` without the blanks (space, tab) at either end.
-std::string_view TrimBlanks(std::string_view s);
-
-// The fields of a line. Blanks (space, tab) around the line are ignored; two fields are
-// separated either by a run of blanks or by one "," or ";" with any blanks around it. So a
-// "," or ";" next to another, or at either end of the line, leaves an empty field.
-// A line that has ";" or a tab between its fields, and a "," between the digits that begin a
-// field and another digit ("326186,828"), is a spreadsheet's: there "," separates nothing
-// and is the decimal sign of its numbers.
-// The first few fields are kept; the others are only counted.
-struct Fields {
-    static constexpr std::size_t Kept = 4;
-    std::array<std::string_view, Kept> first;
-    std::size_t count = 0;
-    std::optional<std::size_t> firstEmpty;  // counted from 0
-    bool decimalComma = false;
-};
-Fields SplitFields(std::string_view line);
-
-// The problem with the first empty field, if there is one.
-std::optional<std::string> EmptyField(const Fields& fields);
-
-// Reads `field` as a plain decimal number ("-12.5", "+3", ".5", "1e-3") into `value`,
-// whatever the locale; with `decimalComma`, "," is its decimal sign and "." is refused. When
-// it is not one, returns the problem to report.
-std::optional<std::string> ReadNumber(std::string_view field, double& value, bool decimalComma = false);
-
-// `value` with `decimals` digits after the point (none below 0), rounded as std::to_chars
-// rounds it, without a minus sign when it rounds to zero.
-void AppendFixed(std::string& out, double value, int decimals);
-
-// `field` as a message shows it: cut after 40 bytes, with "...", and each control character
-// written as an escape ("\0", "\x1B"), so that no text outgrows its notice and none ends early.
-std::string Shown(std::string_view field);
-
-// The same in single quotes.
-std::string Quoted(std::string_view field);
-
-// The problem with a name that holds a control character (below 0x20, or 0x7F) other than a
-// tab, if it does.
-std::optional<std::string> ControlInName(std::string_view name);
 
 }  // namespace velquor
