@@ -509,6 +509,30 @@ const RegistrationCase RegistrationCases[] = {
 INSTANTIATE_TEST_SUITE_P(Prefixes, RegistrationTest, ::testing::ValuesIn(RegistrationCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A user of the installed package points the window at their own converter and back, as
+// docs/packages-and-installer.md says: the package's registration taken away as a feature, the
+// user's own kept through an upgrade and the package's put back, with the rest installed all
+// along.
+TEST_F(InstallerTest, TheUserPointsTheWindowAtTheirOwnConverterAndBack)
+{
+    ASSERT_EQ(Install(package, L"own-1-install"), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(Msiexec(L"/i \"" + package.path + L"\" REMOVE=ConverterRegistration /qn", L"own-2-remove"),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(L"own-2-remove");
+    ExpectInstalled(package, {}, Registrations{});
+    ASSERT_TRUE(WriteRegistrations({UsersConverter, {}, {}}));
+    ASSERT_EQ(Install(next, L"own-3-upgrade"), static_cast<DWORD>(ERROR_SUCCESS)) << LogPath(L"own-3-upgrade");
+    ExpectInstalled(next, {}, Registrations{UsersConverter, {}, {}});
+
+    ASSERT_EQ(RegDeleteKeyValueW(HKEY_CURRENT_USER, ConverterAppPathsKey, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(Msiexec(L"/i \"" + next.path + L"\" ADDLOCAL=ConverterRegistration /qn", L"own-4-add"),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(L"own-4-add");
+    ExpectInstalled(next);
+    ASSERT_EQ(Uninstall(next, L"own-5-uninstall"), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(ReadRegistrations(), Registrations{});
+}
+
 // The ZIP's register-converter.cmd, as staged beside the converter it registers, run by cmd.exe
 // over a prefix's registrations: the user's value after it, its exit code, and the program that
 // its output must name.
