@@ -395,18 +395,18 @@ TEST_F(InstallerTest, ATruncatedPackageFailsAndInstallsNothing)
     EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
 }
 
-// A prefix's registrations, then the package installed (and upgraded), repaired and removed.
 // What is installed: this build, or the next version over this build or over the earlier
 // package, which registered its converter whatever the user had.
-enum class Installs { ThisBuild, ThisBuildThenNext, EarlierThenNext };
+enum class Installs { ThisBuild, ThisThenNext, EarlierThenNext };
 enum class UserValue { AsBefore, Own };
+// A prefix's registrations, then the package installed (and upgraded), repaired and removed.
 struct RegistrationCase {
     const char* name;
     Registrations prefix;
     Installs installs;
-    const wchar_t* properties;     // of the first install
-    UserValue afterInstall;        // the user's value once installed, and after a repair
-    bool drive;                    // the installed program started: which converter it runs
+    const wchar_t* properties;  // of the first install
+    UserValue afterInstall;     // the user's value once installed, and after a repair
+    bool drive;                 // the installed program started: which converter it runs
 };
 
 void PrintTo(const RegistrationCase& row, std::ostream* out)
@@ -464,7 +464,8 @@ TEST_P(RegistrationTest, TheUsersAndTheMachinesRegistrationsStayAsTheyWere)
         << LogPath(log + L"-1-install");
     const Package& last = row.installs == Installs::ThisBuild ? first : next;
     if (&last != &first) {
-        ASSERT_EQ(Install(last, log + L"-2-upgrade"), static_cast<DWORD>(ERROR_SUCCESS)) << LogPath(log + L"-2-upgrade");
+        ASSERT_EQ(Install(last, log + L"-2-upgrade"), static_cast<DWORD>(ERROR_SUCCESS))
+            << LogPath(log + L"-2-upgrade");
     }
     ExpectInstalled(last, {}, installed);
 
@@ -491,20 +492,18 @@ TEST_P(RegistrationTest, TheUsersAndTheMachinesRegistrationsStayAsTheyWere)
     EXPECT_EQ(ReadRegistrations(), before) << "after removal";
 }
 
+// The property that asks for the registration whatever the machine has.
+constexpr const wchar_t* AskedFor = L"REGISTER_CONVERTER=1";
 const RegistrationCase RegistrationCases[] = {
     {"NothingRegistered", {}, Installs::ThisBuild, L"", UserValue::Own, false},
     {"MachinesIn32BitView", {{}, MachineConverter, {}}, Installs::ThisBuild, L"", UserValue::AsBefore, true},
     {"MachinesIn64BitView", {{}, {}, MachineConverter}, Installs::ThisBuild, L"", UserValue::AsBefore, false},
     {"UsersOwn", {UsersConverter, {}, {}}, Installs::ThisBuild, L"", UserValue::AsBefore, false},
-    {"UsersOwnAndAskedFor", {UsersConverter, {}, {}}, Installs::ThisBuild, L"REGISTER_CONVERTER=1", UserValue::AsBefore,
-     false},
-    {"MachinesAndAskedFor", {{}, MachineConverter, {}}, Installs::ThisBuild, L"REGISTER_CONVERTER=1", UserValue::Own,
-     false},
+    {"UsersOwnAndAskedFor", {UsersConverter, {}, {}}, Installs::ThisBuild, AskedFor, UserValue::AsBefore, false},
+    {"MachinesAndAskedFor", {{}, MachineConverter, {}}, Installs::ThisBuild, AskedFor, UserValue::Own, false},
     // The earlier package registered its converter over the machine's: an upgrade keeps that.
-    {"UpgradeOfARegisteringInstall", {{}, MachineConverter, {}}, Installs::EarlierThenNext, L"", UserValue::Own,
-     false},
-    {"UpgradeOfAnInstallThatDidNotRegister", {{}, MachineConverter, {}}, Installs::ThisBuildThenNext, L"",
-     UserValue::AsBefore, false},
+    {"UpgradeOverItsRegistration", {{}, MachineConverter, {}}, Installs::EarlierThenNext, L"", UserValue::Own, false},
+    {"UpgradeOverNoRegistration", {{}, MachineConverter, {}}, Installs::ThisThenNext, L"", UserValue::AsBefore, false},
 };
 INSTANTIATE_TEST_SUITE_P(Prefixes, RegistrationTest, ::testing::ValuesIn(RegistrationCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -581,8 +580,8 @@ TEST_P(ScriptTest, RegistersOnlyWhereNoneIsOrWhenAskedTo)
     std::wstring output = logs + L"\\script-" + AnsiToWide(row.name) + L".txt";
     ChildProcess::Options options;
     options.program = KnownFolder(FOLDERID_System) + L"\\cmd.exe";
-    options.arguments = L" /s /c \"\"" + stage + L"\\register-converter.cmd\" " + row.argument + L" > \"" + output +
-                        L"\" 2>&1\"";
+    options.arguments =
+        L" /s /c \"\"" + stage + L"\\register-converter.cmd\" " + row.argument + L" > \"" + output + L"\" 2>&1\"";
     EXPECT_EQ(ChildProcess(options).WaitForExit(), row.exitCode);
     std::wstring printed = AnsiToWide(ReadBytes(output).value_or(""));
 
