@@ -4,13 +4,16 @@
 # a random package code: the time becomes the source's (source-date-epoch.sh) and the package
 # and product codes are derived from the package's content, so that another content, a later
 # commit among it, is another package and another product, as Windows Installer has it.
-# Usage: msi.sh SOURCE OUTPUT STAGE LATER WIXL ARGUMENT...
+# Usage: msi.sh SOURCE OUTPUT STAGE LATER REGISTRATION WIXL ARGUMENT...
 #   run in wixl's working folder; STAGE holds the staged files; LATER is added to the
-#   source's time (the installer's tests build the same version "again, later").
+#   source's time (the installer's tests build the same version "again, later");
+#   REGISTRATION is where-none, the release's (registration-search.sh), or always, the
+#   earlier packages' that registered the converter whatever the user had (the installer's
+#   tests upgrade from one).
 set -eu
 here=$(dirname "$0")
-source="$1" output="$2" stage="$3" later="$4"
-shift 4
+source="$1" output="$2" stage="$3" later="$4" registration="$5"
+shift 5
 . "$here/bytes.sh"
 source_time=$("$here/source-date-epoch.sh" "$source")
 time=$((source_time + later))
@@ -69,6 +72,12 @@ for t in $(seq "$before" "$after"); do
     patched=1
 done
 [ -n "$patched" ] || fail "no time of wixl's found in $output."
+
+case "$registration" in
+where-none) "$here/registration-search.sh" "$output" || fail "the converter's registration could not be conditioned." ;;
+always) ;;
+*) fail "REGISTRATION is where-none or always, not $registration." ;;
+esac
 
 set_codes $placeholder $placeholder
 digest=$(sha256sum "$output" | cut -c 1-64)

@@ -1,13 +1,16 @@
 // The installer end to end under Wine: msiexec installs, upgrades, refuses and uninstalls the
 // packages of this build, for the user alone, and the installed program converts the installed
 // sample with the installed converter and draws the entities with the registered KMZ handler.
-// The runner (run-installer-tests.sh) gives the packages and the staged files the ZIP holds in
+// Over a Velquor.exe that the user or the machine has registered, the package and the ZIP's
+// register-converter.cmd leave it as it was. The runner (run-installer-tests.sh) runs each test
+// in a fresh copy of a prefix, and gives the packages and the staged files the ZIP holds in
 // environment variables, as Windows paths.
 
 #include "Machine.h"
 
 #include "converter/ConverterLookup.h"
 #include "driver/AppDriver.h"
+#include "platform/AnsiText.h"
 #include "platform/Environment.h"
 #include "tests/e2e/ReferenceOutput.h"
 #include "tests/e2e/TestFiles.h"
@@ -84,17 +87,69 @@ std::set<std::wstring> Changes(const std::set<std::wstring>& before, const std::
 
 const std::set<std::wstring> NoChange;
 
+// Velquor.exe's App Paths registrations: this user's, and the machine's as a 32-bit and a 64-bit
+// program read it. (Wine, as Windows since 7, keeps one machine's App Paths for both views.)
+struct Registrations {
+    std::optional<std::wstring> user;
+    std::optional<std::wstring> machine32;
+    std::optional<std::wstring> machine64;
+    bool operator==(const Registrations&) const = default;
+};
+
+void PrintTo(const Registrations& registrations, std::ostream* out)
+{
+    auto text = [](const std::optional<std::wstring>& value) { return value ? WideToUtf8(*value) : "none"; };
+    *out << "{user " << text(registrations.user) << ", machine (32-bit view) " << text(registrations.machine32)
+         << ", machine (64-bit view) " << text(registrations.machine64) << "}";
+}
+
+Registrations ReadRegistrations()
+{
+    return {RegistryText(HKEY_CURRENT_USER, ConverterAppPathsKey, L"", 0),
+            RegistryText(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, L"", KEY_WOW64_32KEY),
+            RegistryText(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, L"", KEY_WOW64_64KEY)};
+}
+
+// Writes the registrations given, each through its own view.
+bool WriteRegistrations(const Registrations& registrations)
+{
+    bool written = true;
+    if (registrations.user)
+        written &= SetRegistryText(HKEY_CURRENT_USER, ConverterAppPathsKey, L"", 0, *registrations.user);
+    if (registrations.machine32)
+        written &=
+            SetRegistryText(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, L"", KEY_WOW64_32KEY, *registrations.machine32);
+    if (registrations.machine64)
+        written &=
+            SetRegistryText(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, L"", KEY_WOW64_64KEY, *registrations.machine64);
+    return written;
+}
+
+// A converter installed for the machine, as a 32-bit installer registers it, and a user's own
+// build of one.
+constexpr const wchar_t* MachineConverter = L"C:\\Velquor30\\Velquor.exe";
+constexpr const wchar_t* UsersConverter = L"C:\\MyBuild\\Velquor.exe";
+
+// The package's own converter, as it registers it.
+std::wstring OwnConverter()
+{
+    return ProgramFolder() + L"\\Velquor.exe";
+}
+
 class InstallerTest : public ::testing::Test {
 protected:
     // This build's package, the same version built again, and the next version.
     Package package = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_PACKAGE"));
     Package rebuilt = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_REBUILT_PACKAGE"));
     Package next = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_NEXT_PACKAGE"));
+    // The same version as the earlier packages made it: it registers the converter whatever the
+    // user has.
+    Package earlier = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_EARLIER_PACKAGE"));
     std::wstring logs = EnvironmentVariable(L"VODAVA_INSTALLER_LOGS");
 
     void SetUp() override
     {
-        for (const Package* each : {&package, &rebuilt, &next})
+        for (const Package* each : {&package, &rebuilt, &next, &earlier})
             ASSERT_FALSE(each->productCode.empty()) << "no package could be read at \"" << each->path << "\"";
         ASSERT_TRUE(RelatedProducts(package.upgradeCode).empty()) << "the prefix already has the product installed";
     }
@@ -144,21 +199,32 @@ protected:
     }
 
     // `which` is the one product installed, with all that it brings: the staged files but the
-    // ZIP's own, beside those that the user made.
-    void ExpectInstalled(const Package& which, const std::map<std::wstring, std::string>& userFiles = {}) const
+    // ZIP's own, beside those that the user made, and the registrations expected (by default the
+    // package's own alone).
+    void ExpectInstalled(const Package& which, const std::map<std::wstring, std::string>& userFiles = {},
+                         const std::optional<Registrations>& registrations = std::nullopt) const
     {
+        Registrations expectedRegistrations = registrations.value_or(Registrations{OwnConverter(), {}, {}});
         EXPECT_EQ(RelatedProducts(package.upgradeCode), std::vector<std::wstring>{which.productCode});
         EXPECT_EQ(InstalledVersion(which.productCode, MSIINSTALLCONTEXT_USERUNMANAGED), which.version);
         EXPECT_EQ(InstalledVersion(which.productCode, MSIINSTALLCONTEXT_MACHINE), L"") << "installed for the machine";
         EXPECT_EQ(UninstallEntries(ProductName),
                   (std::map<std::wstring, std::wstring>{{which.productCode, which.version}}));
-        for (const std::wstring& component : which.componentIds)
-            EXPECT_TRUE(InstalledComponentPath(which.productCode, component)) << "component " << component;
+        // Wine records the registration's component among the product's even where its condition
+        // left it out, which Windows does not: there the value itself tells (below).
+        bool registered = expectedRegistrations.user == OwnConverter();
+        for (const std::wstring& component : which.componentIds) {
+            if (registered || component != which.registrationComponentId) {
+                EXPECT_TRUE(InstalledComponentPath(which.productCode, component)) << "component " << component;
+            }
+        }
 
-        EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, ConverterAppPathsKey, L"", 0), ProgramFolder() + L"\\Velquor.exe");
-        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
-            EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, view))
-                << "registered for the machine";
+        EXPECT_EQ(ReadRegistrations(), expectedRegistrations);
+        if (!expectedRegistrations.machine32 && !expectedRegistrations.machine64) {
+            for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+                EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, ConverterAppPathsKey, view))
+                    << "registered for the machine";
+        }
         std::vector<Shortcut> shortcuts = StartMenuShortcuts(ProductName);
         EXPECT_EQ(shortcuts.size(), 1u);
         for (const Shortcut& shortcut : shortcuts) {
@@ -328,5 +394,216 @@ TEST_F(InstallerTest, ATruncatedPackageFailsAndInstallsNothing)
     EXPECT_NE(code, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
 }
+
+// What is installed: this build, or the next version over this build or over the earlier
+// package, which registered its converter whatever the user had.
+enum class Installs { ThisBuild, ThisThenNext, EarlierThenNext };
+enum class UserValue { AsBefore, Own };
+// A prefix's registrations, then the package installed (and upgraded), repaired and removed.
+struct RegistrationCase {
+    const char* name;
+    Registrations prefix;
+    Installs installs;
+    const wchar_t* properties;  // of the first install
+    UserValue afterInstall;     // the user's value once installed, and after a repair
+    bool drive;                 // the installed program started: which converter it runs
+};
+
+void PrintTo(const RegistrationCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class RegistrationTest : public InstallerTest, public ::testing::WithParamInterface<RegistrationCase> {};
+
+// The installed program, started from its shortcut, runs "Convert file": the program that it
+// started, as the fake converter logs it (the reference converter logs nothing).
+std::vector<ConverterStart> ConverterStartedFromTheShortcut(const std::wstring& logs)
+{
+    std::wstring log = logs + L"\\converter.log", script = logs + L"\\converter-script.txt";
+    WriteConverterScript(script, {TextNotice(0, L"CONV_DONE")});
+    std::vector<Shortcut> shortcuts = StartMenuShortcuts(ProductName);
+    if (shortcuts.size() != 1) {
+        ADD_FAILURE() << shortcuts.size() << " shortcuts";
+        return {};
+    }
+    App::Options start;
+    start.program = shortcuts.front().target;
+    start.currentDirectory = shortcuts.front().workingDirectory;
+    start.environment = {{FakeLogVariable, log}, {FakeScriptVariable, script}};
+    App app(start);
+    if (!app.Window()) {
+        ADD_FAILURE() << "the installed program's window did not appear (start error " << app.StartError() << ")";
+        return {};
+    }
+    app.Click(app.Control(IdButtonConvert));
+    MessageBoxSeen box = app.WaitForMessageBox(StartLimit() + 60s);
+    EXPECT_EQ(box.text, L"Velquor conversion done.");
+    app.Answer(box.window, IDOK);
+    EXPECT_EQ(app.Close(), 0u);
+    return ReadConverterLog(log).starts;
+}
+
+TEST_P(RegistrationTest, TheUsersAndTheMachinesRegistrationsStayAsTheyWere)
+{
+    const RegistrationCase& row = GetParam();
+    if (row.prefix.machine32 || row.prefix.machine64) {
+        std::filesystem::create_directories(std::filesystem::path(MachineConverter).parent_path());
+        ASSERT_TRUE(CopyFileW(FakeConverterProgram().c_str(), MachineConverter, FALSE));
+    }
+    ASSERT_TRUE(WriteRegistrations(row.prefix));
+    Registrations before = ReadRegistrations();
+    Registrations installed = before;
+    if (row.afterInstall == UserValue::Own)
+        installed.user = OwnConverter();
+
+    std::wstring log = std::wstring(L"registration-") + AnsiToWide(row.name);
+    const Package& first = row.installs == Installs::EarlierThenNext ? earlier : package;
+    ASSERT_EQ(Msiexec(L"/i \"" + first.path + L"\" " + row.properties + L" /qn", log + L"-1-install"),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(log + L"-1-install");
+    const Package& last = row.installs == Installs::ThisBuild ? first : next;
+    if (&last != &first) {
+        ASSERT_EQ(Install(last, log + L"-2-upgrade"), static_cast<DWORD>(ERROR_SUCCESS))
+            << LogPath(log + L"-2-upgrade");
+    }
+    ExpectInstalled(last, {}, installed);
+
+    if (row.drive) {
+        std::vector<ConverterStart> starts = ConverterStartedFromTheShortcut(logs);
+        ASSERT_EQ(starts.size(), 1u) << "the machine's converter was not started";
+        EXPECT_EQ(starts.front().program, MachineConverter);
+    }
+
+    // A repair as Apps and features makes it writes the user's registry values anew, and no
+    // value of another's: where no other converter is registered, the package's own
+    // registration, taken away, comes back. (Wine's msiexec has no /f: the same by properties.
+    // Wine weighs the registration's condition again at a repair, and so does not bring it back
+    // over a machine's; Windows need not.)
+    if (installed == Registrations{OwnConverter(), {}, {}}) {
+        ASSERT_EQ(RegDeleteKeyValueW(HKEY_CURRENT_USER, ConverterAppPathsKey, nullptr), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(Msiexec(L"/i \"" + last.path + L"\" REINSTALL=ALL REINSTALLMODE=omus /qn", log + L"-3-repair"),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(log + L"-3-repair");
+    EXPECT_EQ(ReadRegistrations(), installed) << "after a repair";
+    ASSERT_EQ(Uninstall(last, log + L"-4-uninstall"), static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(log + L"-4-uninstall");
+    EXPECT_EQ(ReadRegistrations(), before) << "after removal";
+}
+
+// The property that asks for the registration whatever the machine has.
+constexpr const wchar_t* AskedFor = L"REGISTER_CONVERTER=1";
+const RegistrationCase RegistrationCases[] = {
+    {"NothingRegistered", {}, Installs::ThisBuild, L"", UserValue::Own, false},
+    {"MachinesIn32BitView", {{}, MachineConverter, {}}, Installs::ThisBuild, L"", UserValue::AsBefore, true},
+    {"MachinesIn64BitView", {{}, {}, MachineConverter}, Installs::ThisBuild, L"", UserValue::AsBefore, false},
+    {"UsersOwn", {UsersConverter, {}, {}}, Installs::ThisBuild, L"", UserValue::AsBefore, false},
+    {"UsersOwnAndAskedFor", {UsersConverter, {}, {}}, Installs::ThisBuild, AskedFor, UserValue::AsBefore, false},
+    {"MachinesAndAskedFor", {{}, MachineConverter, {}}, Installs::ThisBuild, AskedFor, UserValue::Own, false},
+    // The earlier package registered its converter over the machine's: an upgrade keeps that.
+    {"UpgradeOverItsRegistration", {{}, MachineConverter, {}}, Installs::EarlierThenNext, L"", UserValue::Own, false},
+    {"UpgradeOverNoRegistration", {{}, MachineConverter, {}}, Installs::ThisThenNext, L"", UserValue::AsBefore, false},
+};
+INSTANTIATE_TEST_SUITE_P(Prefixes, RegistrationTest, ::testing::ValuesIn(RegistrationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A user of the installed package points the window at their own converter and back, as
+// docs/packages-and-installer.md says: the package's registration taken away as a feature, the
+// user's own kept through an upgrade and the package's put back, with the rest installed all
+// along.
+TEST_F(InstallerTest, TheUserPointsTheWindowAtTheirOwnConverterAndBack)
+{
+    ASSERT_EQ(Install(package, L"own-1-install"), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(Msiexec(L"/i \"" + package.path + L"\" REMOVE=ConverterRegistration /qn", L"own-2-remove"),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(L"own-2-remove");
+    ExpectInstalled(package, {}, Registrations{});
+    ASSERT_TRUE(WriteRegistrations({UsersConverter, {}, {}}));
+    ASSERT_EQ(Install(next, L"own-3-upgrade"), static_cast<DWORD>(ERROR_SUCCESS)) << LogPath(L"own-3-upgrade");
+    ExpectInstalled(next, {}, Registrations{UsersConverter, {}, {}});
+
+    ASSERT_EQ(RegDeleteKeyValueW(HKEY_CURRENT_USER, ConverterAppPathsKey, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(Msiexec(L"/i \"" + next.path + L"\" ADDLOCAL=ConverterRegistration /qn", L"own-4-add"),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(L"own-4-add");
+    ExpectInstalled(next);
+    ASSERT_EQ(Uninstall(next, L"own-5-uninstall"), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(ReadRegistrations(), Registrations{});
+}
+
+// The ZIP's register-converter.cmd, as staged beside the converter it registers, run by cmd.exe
+// over a prefix's registrations: the user's value after it, its exit code, and the program that
+// its output must name.
+enum class UserEntry { None, Others, Beside };
+struct ScriptCase {
+    const char* name;
+    UserEntry user;
+    bool machine;
+    const wchar_t* argument;
+    UserEntry userAfter;
+    DWORD exitCode;
+    UserEntry named;  // None: the machine's
+};
+
+void PrintTo(const ScriptCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ScriptTest : public ::testing::TestWithParam<ScriptCase> {
+protected:
+    std::wstring stage = EnvironmentVariable(L"VODAVA_INSTALLER_STAGE");
+    std::wstring logs = EnvironmentVariable(L"VODAVA_INSTALLER_LOGS");
+
+    std::optional<std::wstring> Path(UserEntry entry) const
+    {
+        switch (entry) {
+        case UserEntry::Others:
+            return UsersConverter;
+        case UserEntry::Beside:
+            return stage + L"\\bin\\win32\\Velquor.exe";
+        case UserEntry::None:
+            break;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_P(ScriptTest, RegistersOnlyWhereNoneIsOrWhenAskedTo)
+{
+    const ScriptCase& row = GetParam();
+    Registrations before{Path(row.user), row.machine ? MachineConverter : std::optional<std::wstring>(), {}};
+    ASSERT_TRUE(WriteRegistrations(before));
+    before = ReadRegistrations();
+
+    std::wstring output = logs + L"\\script-" + AnsiToWide(row.name) + L".txt";
+    ChildProcess::Options options;
+    options.program = KnownFolder(FOLDERID_System) + L"\\cmd.exe";
+    options.arguments =
+        L" /s /c \"\"" + stage + L"\\register-converter.cmd\" " + row.argument + L" > \"" + output + L"\" 2>&1\"";
+    EXPECT_EQ(ChildProcess(options).WaitForExit(), row.exitCode);
+    std::wstring printed = AnsiToWide(ReadBytes(output).value_or(""));
+
+    Registrations expected = before;
+    expected.user = Path(row.userAfter);
+    EXPECT_EQ(ReadRegistrations(), expected);
+    std::wstring named = row.named == UserEntry::None ? std::wstring(MachineConverter) : *Path(row.named);
+    EXPECT_NE(printed.find(named), std::wstring::npos) << WideToUtf8(printed);
+}
+
+const ScriptCase ScriptCases[] = {
+    {"NothingRegistered", UserEntry::None, false, L"", UserEntry::Beside, 0, UserEntry::Beside},
+    {"OverTheMachines", UserEntry::None, true, L"", UserEntry::None, 1, UserEntry::None},
+    {"OverTheUsers", UserEntry::Others, false, L"", UserEntry::Others, 1, UserEntry::Others},
+    // The value it replaces, to put back.
+    {"ReplacingTheUsers", UserEntry::Others, true, L"/replace", UserEntry::Beside, 0, UserEntry::Others},
+    {"ReplacingOverTheMachines", UserEntry::None, true, L"/replace", UserEntry::Beside, 0, UserEntry::Beside},
+    // What the program finds once it is gone.
+    {"RemovingItsOwn", UserEntry::Beside, true, L"/remove", UserEntry::None, 0, UserEntry::None},
+    {"RemovingTheUsers", UserEntry::Others, false, L"/remove", UserEntry::Others, 1, UserEntry::Others},
+};
+INSTANTIATE_TEST_SUITE_P(Prefixes, ScriptTest, ::testing::ValuesIn(ScriptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

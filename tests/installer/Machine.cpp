@@ -170,6 +170,20 @@ bool RegistryKeyExists(HKEY root, const std::wstring& key, REGSAM view)
     return true;
 }
 
+bool SetRegistryText(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view,
+                     const std::wstring& value)
+{
+    HKEY handle = nullptr;
+    if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &handle, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    LSTATUS status = RegSetValueExW(handle, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
+                                    reinterpret_cast<const BYTE*>(value.c_str()),
+                                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(handle);
+    return status == ERROR_SUCCESS;
+}
+
 std::wstring KnownFolder(REFKNOWNFOLDERID id)
 {
     PWSTR path = nullptr;
@@ -226,7 +240,7 @@ std::wstring FileVersion(const std::wstring& path)
 
 Package ReadPackage(const std::wstring& path)
 {
-    Package package{path, {}, {}, {}, {}, 0, {}, 0};
+    Package package{path, {}, {}, {}, {}, 0, {}, {}, 0};
     MSIHANDLE database = 0;
     const wchar_t* readOnly = nullptr;  // MSIDBOPEN_READONLY, which is an 8-bit text pointer here
     if (MsiOpenDatabaseW(path.c_str(), readOnly, &database) != ERROR_SUCCESS)
@@ -248,6 +262,10 @@ Package ReadPackage(const std::wstring& path)
             package.wordCount = value;
     }
     package.componentIds = QueryColumn(database, L"SELECT `ComponentId` FROM `Component`");
+    auto registration =
+        QueryColumn(database, L"SELECT `ComponentId` FROM `Component` WHERE `Component` = 'ConverterRegistration'");
+    if (!registration.empty())
+        package.registrationComponentId = registration.front();
     package.customActions = QueryColumn(database, L"SELECT `Action` FROM `CustomAction`").size();
     return package;
 }

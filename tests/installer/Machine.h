@@ -20,6 +20,9 @@ std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder);
 // A text value in one registry view (KEY_WOW64_32KEY or KEY_WOW64_64KEY), or nothing.
 std::optional<std::wstring> RegistryText(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);
 bool RegistryKeyExists(HKEY root, const std::wstring& key, REGSAM view);
+// Sets a text value through one registry view, making its key where it has none.
+bool SetRegistryText(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view,
+                     const std::wstring& value);
 
 // A known folder's path, such as FOLDERID_ProgramFilesX86.
 std::wstring KnownFolder(REFKNOWNFOLDERID id);
@@ -44,6 +47,7 @@ struct Package {
     std::wstring allUsers;  // the ALLUSERS property, empty when it has none
     int wordCount = 0;      // the summary's Word Count: what the package needs of the machine
     std::vector<std::wstring> componentIds;
+    std::wstring registrationComponentId;  // the component that registers the converter
     std::size_t customActions = 0;
 };
 Package ReadPackage(const std::wstring& path);
