@@ -18,16 +18,11 @@ struct Candidate {
 };
 constexpr Candidate Candidates[] = {{HasSemicolon, ';'}, {HasTab, '\t'}, {HasComma, ','}};
 
-// The separators a line's split may be tried at: a tab not in a line that holds a ";", and a
-// "," not in a line of decimal commas, where it separates nothing.
+// The separators a line's split may be tried at: a "," not in a line of decimal commas,
+// where it separates nothing.
 unsigned Tried(const Fields& fields)
 {
-    unsigned tried = fields.separators;
-    if (tried & HasSemicolon)
-        tried &= ~unsigned{HasTab};
-    if (fields.decimalComma)
-        tried &= ~unsigned{HasComma};
-    return tried;
+    return fields.decimalComma ? fields.separators & ~unsigned{HasComma} : fields.separators;
 }
 
 LineRead Faulty(int number, std::string problem)

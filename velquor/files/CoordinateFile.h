@@ -53,7 +53,8 @@ struct LineRead {
 // nothing else, so that lines may be read apart.
 //
 // A line that holds a ";", a tab or a "," is split at one of them alone, the first of these
-// three whose split makes its second and third fields numbers; then the blanks around a
+// three whose split makes its second and third fields numbers (a "," never in a line of
+// decimal commas, as SplitFields finds them); then the blanks around a
 // field are dropped, the blanks inside it belong to it, a field may be quoted, empty fields
 // at the end are ignored, and an empty third number is no number. A line that no such split
 // reads, or that holds none of them, is split at every run of blanks and at every "," and
