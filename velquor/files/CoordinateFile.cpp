@@ -55,7 +55,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
             fault = std::move(problem);
         return std::nullopt;
     };
-    if (split.Fault())
+    if (split.Faulty())
         return quoteFault();
     // In a line of ";" or tabs, a "," in a field that begins as a number is its decimal sign.
     const bool decimalComma =
@@ -108,7 +108,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
                                               : "expected at most " + std::to_string(1 + numbers + extras) + " fields");
         }
     }
-    if (split.Fault())
+    if (split.Faulty())
         return quoteFault();
     return LineRead{LineKind::Point, decimalComma};
 }
@@ -133,7 +133,7 @@ std::vector<std::string> CellsOf(std::string_view line, char separator)
     CellSplit split(line, separator);
     for (Cell cell; split.Next(cell);)
         AssignCell(cells.emplace_back(), cell);
-    if (split.Fault())
+    if (split.Faulty())
         return {};
     while (!cells.empty() && cells.back().empty())
         cells.pop_back();
@@ -178,6 +178,7 @@ PointLayout LayoutOf(std::string_view line, PointLayout layout, const std::vecto
     const std::optional<char> separator = layout.separator ? std::optional<char>(layout.separator) : SeparatorOf(line);
     if (!separator)
         return layout;
+    layout.semicolons = !layout.separator && *separator == ';';
     const std::vector<std::string> cells = CellsOf(line, *separator);
     const std::size_t n = cells.size();
     const std::size_t columns = std::max(n, header.size());
@@ -211,6 +212,11 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
     std::optional<std::string> fault;
     if (layout.separator)
         return *ReadCells(line, layout.separator, number, layout, point, false, fault);
+    if (layout.semicolons) {
+        std::optional<std::string> unused;
+        if (std::optional<LineRead> read = ReadCells(line, ';', number, layout, point, true, unused))
+            return *read;
+    }
     const Fields fields = SplitFields(line);
     if (fields.separators) {
         const unsigned tried = Tried(fields);

@@ -33,6 +33,9 @@ struct FileError {
 struct PointLayout {
     char separator = '\0';  // named by a first line "sep=": then it alone separates
     bool header = false;    // a header line came before the first point
+    // The first point's line was split at ";": each line is tried so first, as the rule
+    // does, before it is split the other way, which a spreadsheet's lines do not need.
+    bool semicolons = false;
     // A list with columns after its numbers: the numbers each line has room for, 2 or 3,
     // and those columns' names in the header, "" without one. Without such columns 0 and
     // none: each line holds two or three numbers and nothing after them.

@@ -61,6 +61,7 @@ public:
     // The next field, or false after the last one or at a fault.
     bool Next(Cell& cell);
     // A quote that the line does not close, or more than blanks after a closing quote.
+    bool Faulty() const { return problem_ != Problem::None; }
     std::optional<std::string> Fault() const;
 
 private:

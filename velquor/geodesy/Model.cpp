@@ -75,7 +75,11 @@ std::optional<Point3> Convert(const CoordinateSystem& from, const CoordinateSyst
 
 bool InArea(const AreaOfUse& area, double lat, double lon)
 {
-    lon = std::remainder(lon, 360.0);
+    // Longitudes come within 360 degrees either way: one turn brings them to the area's.
+    if (lon > 180)
+        lon -= 360;
+    else if (lon < -180)
+        lon += 360;
     if (!(area.south <= lat && lat <= area.north))
         return false;
     if (area.west <= area.east)
