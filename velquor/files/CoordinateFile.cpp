@@ -30,10 +30,22 @@ LineRead Faulty(int number, std::string problem)
     return {LineKind::Faulty, false, {number, std::move(problem)}};
 }
 
-// Looked for byte by byte, as CsvFile's quoting is: under Wine memchr takes longer.
-bool HoldsComma(std::string_view field)
+// ReadNumber's reading of a field, the fast way for a number with a decimal comma too: that
+// of the same digits with a ".", which gives the same double. A field that it does not read
+// is read again as it is, for ReadNumber's problem with it.
+std::optional<std::string> ReadCellNumber(std::string_view field, double& value, bool decimalComma)
 {
-    return std::ranges::any_of(field, [](char c) { return c == ','; });
+    std::array<char, 24> dotted;
+    if (decimalComma && field.size() <= dotted.size()) {
+        bool point = false;
+        for (std::size_t at = 0; at < field.size(); ++at) {
+            point |= field[at] == '.';
+            dotted[at] = field[at] == ',' ? '.' : field[at];
+        }
+        if (!point && !ReadNumber({dotted.data(), field.size()}, value))
+            return std::nullopt;
+    }
+    return ReadNumber(field, value, decimalComma);
 }
 
 // The line split at `separator` alone, as ReadPointLine says. With `tentative`, nullopt when
@@ -60,7 +72,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
     // In a line of ";" or tabs, a "," in a field that begins as a number is its decimal sign.
     const bool decimalComma =
         separator != ',' && std::any_of(first.begin() + 1, first.begin() + got,
-                                        [](const Cell& c) { return BeginsAsNumber(c.text) && HoldsComma(c.text); });
+                                        [](const Cell& c) { return c.comma && BeginsAsNumber(c.text); });
     for (std::size_t f = 1; f < 3; ++f) {
         std::optional<std::string> problem;
         if (f >= got)
@@ -68,7 +80,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
         else if (first[f].text.empty())
             problem = "field " + std::to_string(f + 1) + " is empty";
         else
-            problem = ReadNumber(first[f].text, point.value[f - 1], decimalComma);
+            problem = ReadCellNumber(first[f].text, point.value[f - 1], decimalComma);
         if (problem) {
             if (tentative)
                 return std::nullopt;
@@ -98,7 +110,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
         if (f == 3 && numbers == 3) {
             if (cell.text.empty())
                 continue;
-            if (auto problem = ReadNumber(cell.text, point.value[2], decimalComma))
+            if (auto problem = ReadCellNumber(cell.text, point.value[2], decimalComma))
                 return Faulty(number, *problem);
             point.hasThird = true;
         } else if (f - 1 - numbers < extras) {

@@ -52,6 +52,7 @@ bool IsEmptyRow(std::string_view line, char separator);
 struct Cell {
     std::string_view text;  // without its quotes; a quoted one may hold ""
     bool quoted = false;
+    bool comma = false;  // the text holds a ","
 };
 
 // The fields of a line split at `separator` alone, one at a time.
