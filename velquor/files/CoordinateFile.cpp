@@ -221,9 +221,10 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
 {
     if (IsSkipped(line) || IsEmptyRow(line, layout.separator))
         return {LineKind::Skipped};
-    std::optional<std::string> fault;
-    if (layout.separator)
+    if (layout.separator) {
+        std::optional<std::string> fault;
         return *ReadCells(line, layout.separator, number, layout, point, false, fault);
+    }
     if (layout.semicolons) {
         std::optional<std::string> unused;
         if (std::optional<LineRead> read = ReadCells(line, ';', number, layout, point, true, unused))
@@ -231,6 +232,7 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
     }
     const Fields fields = SplitFields(line);
     if (fields.separators) {
+        std::optional<std::string> fault;
         const unsigned tried = Tried(fields);
         for (const Candidate& candidate : Candidates)
             if (tried & candidate.flag)
@@ -244,7 +246,7 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
         return Faulty(number, *problem);
     if (fields.count != 3 && fields.count != 4)
         return Faulty(number, NotAPoint);
-    point.name.assign(fields.first[0]);
+    AssignCell(point.name, {fields.first[0]});
     point.value = {0.0, 0.0, 0.0};
     point.hasThird = fields.count == 4;
     point.line = number;

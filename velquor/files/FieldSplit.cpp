@@ -153,12 +153,6 @@ bool BeginsAsNumber(std::string_view field)
     return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == ',';
 }
 
-bool IsEmptyRow(std::string_view line, char separator)
-{
-    return std::ranges::all_of(
-        line, [=](char c) { return IsBlank(c) || (separator ? c == separator : c == ';' || c == ','); });
-}
-
 // On locals: the line's bytes could alias the members, which the loops would then reload.
 bool CellSplit::Next(Cell& cell)
 {
@@ -231,8 +225,10 @@ std::optional<std::string> CellSplit::Fault() const
 
 void AssignCell(std::string& out, const Cell& cell)
 {
-    out.assign(cell.text);
-    if (!cell.quoted || out.find('"') == std::string::npos)
+    // In place: a name as long as the last line's, as most are, costs a copy and no more.
+    out.resize(cell.text.size());
+    std::copy(cell.text.begin(), cell.text.end(), out.begin());
+    if (!cell.quoted)
         return;
     // Each "" in the text is one quote: keep every other.
     std::size_t to = 0;
