@@ -302,8 +302,10 @@ bool CoordinateReader::Next()
         LineRead read = ReadPointLine(*line, number, layout_, point_);
         if (read.kind == LineKind::Skipped)
             continue;
+        // The line after a long header tells whether it is one: a line whose fields fill its
+        // columns, even with a fault further on, which is then that line's.
         if (pending_) {
-            if (read.kind != LineKind::Point || layout_.extraNames.empty())
+            if (layout_.extraNames.empty())
                 return pendingFault();
             layout_.header = true;
             pending_.reset();
