@@ -44,7 +44,8 @@ CsvDialect DialectOf(TextForm form, bool decimalComma)
     return dialect;
 }
 
-void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect)
+void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect,
+                     std::span<const std::string> extra)
 {
     if (axes.size() < 2 || axes.size() > 3) {
         throw std::invalid_argument("a CSV file has two or three axes");
@@ -56,21 +57,30 @@ void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDiale
         out += dialect.separator;
         AppendField(out, axis.name, dialect.separator);
     }
+    for (const std::string& field : extra) {
+        out += dialect.separator;
+        AppendField(out, field, dialect.separator);
+    }
     out += "\r\n";
 }
 
 void AppendCsvPoint(std::string& out, const std::vector<Column>& axes, std::string_view name,
-                    const std::array<double, 3>& value, bool hasThird, CsvDialect dialect)
+                    const std::array<double, 3>& value, bool hasThird, CsvDialect dialect,
+                    std::span<const std::string> extra)
 {
     AppendField(out, name, dialect.separator);
     for (std::size_t i = 0; i < axes.size(); ++i) {
         out += dialect.separator;
         if (i < 2 || hasThird) {
-            const std::size_t start = out.size();
             AppendFixed(out, value[i], axes[i].decimals);
-            if (dialect.decimal != '.')
-                std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', dialect.decimal);
+            // The point stands before the decimals, where there are any.
+            if (dialect.decimal != '.' && axes[i].decimals > 0)
+                out[out.size() - static_cast<std::size_t>(axes[i].decimals) - 1] = dialect.decimal;
         }
+    }
+    for (const std::string& field : extra) {
+        out += dialect.separator;
+        AppendField(out, field, dialect.separator);
     }
     out += "\r\n";
 }
