@@ -22,7 +22,6 @@ std::string_view TrimBlanks(std::string_view s);
 // A line that has ";" or a tab between its fields, and a "," between the digits that begin a
 // field and another digit ("326186,828"), is a spreadsheet's: there "," separates nothing
 // and is the decimal sign of its numbers.
-// The first few fields are kept; the others are only counted.
 // The first few fields are kept; the others are only counted. `separators` tells which of
 // ";", "," and the tab the line holds at all.
 enum Separators : unsigned { HasSemicolon = 1, HasTab = 2, HasComma = 4 };
