@@ -1,5 +1,7 @@
 #include "velquor/Run.h"
 
+#include "velquor/PointConverter.h"
+
 #include "velquor/files/CoordinateFile.h"
 #include "velquor/files/CsvFile.h"
 #include "velquor/files/EntitiesFile.h"
@@ -133,11 +135,6 @@ int ConvertFile(const Request& request, const Io& io)
     std::optional<InputFile> input = io.stream(request.input);
     if (!input)
         return fail({Fault::InputUnreadable, At(request.input, 0, L"the coordinate file cannot be read.")});
-    const Transformation transformation(model, request.reversed);
-    std::vector<Column> columns;
-    for (const Axis& axis : request.reversed ? FirstAxes(model) : SecondAxes(model))
-        columns.push_back({axis.name, axis.decimals});
-
     // An output that cannot be made or written is reported only once the whole input has
     // been read, so that a fault of the input always comes first.
     output = io.create(request.output);
@@ -153,19 +150,15 @@ int ConvertFile(const Request& request, const Io& io)
     auto widen = [&] { return WidenAs(IsUtf16(points.Form()) || StreamIsUtf8(request.input, io), io); };
     Progress progress(input->size);
     // The first point tells the CSV's dialect.
-    std::optional<CsvDialect> dialect;
+    std::optional<PointConverter> converter;
     while (points.Next()) {
-        const NamedPoint& point = points.Point();
-        std::optional<Point3> converted = transformation(point.value);
-        if (!converted)
-            return fail({Fault::PointNotConverted,
-                         At(request.input, point.line,
-                            L"the point " + widen()(Shown(point.name)) + L" cannot be converted with this model.")});
-        if (!dialect) {
-            dialect = DialectOf(points.Form(), points.DecimalComma());
-            AppendCsvHeader(csv, columns, *dialect);
+        if (!converter) {
+            converter.emplace(model, request.reversed, DialectOf(points.Form(), points.DecimalComma()),
+                              points.Layout());
+            converter->AppendHeader(csv);
         }
-        AppendCsvPoint(csv, columns, point.name, *converted, point.hasThird, *dialect);
+        if (std::optional<FileError> error = converter->Append(points.Point(), csv))
+            return fail({Fault::PointNotConverted, At(request.input, error->line, widen()(error->problem))});
         if (csv.size() >= Block)
             flush();
         if (std::optional<int> percent = progress.Step(points.Consumed()))

@@ -25,6 +25,29 @@ bool IsHeader(const Fields& fields)
 
 }  // namespace
 
+LineRead ReadPointLine(std::string_view line, int number, const PointLayout&, NamedPoint& point)
+{
+    if (IsSkipped(line))
+        return {LineKind::Skipped};
+    auto faulty = [&](std::string problem) { return LineRead{LineKind::Faulty, false, {number, std::move(problem)}}; };
+    const Fields fields = SplitFields(line);
+    if (auto problem = EmptyField(fields))
+        return faulty(*problem);
+    if (fields.count != 3 && fields.count != 4)
+        return faulty("expected a name and two or three numbers");
+    point.name.assign(fields.first[0]);
+    point.value = {0.0, 0.0, 0.0};
+    point.hasThird = fields.count == 4;
+    point.line = number;
+    point.extra.clear();
+    for (std::size_t f = 1; f < fields.count; ++f)
+        if (auto problem = ReadNumber(fields.first[f], point.value[f - 1], fields.decimalComma))
+            return faulty(*problem);
+    if (auto problem = ControlInName(point.name))
+        return faulty(*problem);
+    return {LineKind::Point, fields.decimalComma};
+}
+
 CoordinateReader::CoordinateReader(ByteSource source, std::size_t block) : lines_(std::move(source), block) {}
 
 bool CoordinateReader::Next()
@@ -32,38 +55,23 @@ bool CoordinateReader::Next()
     if (error_)
         return false;
     while (std::optional<std::string_view> line = lines_.Next()) {
-        if (IsSkipped(*line))
-            continue;
-        const int number = lines_.Number();
-        const Fields fields = SplitFields(*line);
-        if (headerMayCome_) {
-            headerMayCome_ = false;
-            if (IsHeader(fields))
+        if (!layoutKnown_) {
+            if (IsSkipped(*line))
                 continue;
-        }
-        if (auto problem = EmptyField(fields)) {
-            error_ = FileError{number, *problem};
-            return false;
-        }
-        if (fields.count != 3 && fields.count != 4) {
-            error_ = FileError{number, "expected a name and two or three numbers"};
-            return false;
-        }
-        point_.name.assign(fields.first[0]);
-        point_.value = {0.0, 0.0, 0.0};
-        point_.hasThird = fields.count == 4;
-        point_.line = number;
-        for (std::size_t f = 1; f < fields.count; ++f) {
-            if (auto problem = ReadNumber(fields.first[f], point_.value[f - 1], fields.decimalComma)) {
-                error_ = FileError{number, *problem};
-                return false;
+            layoutKnown_ = true;
+            if (IsHeader(SplitFields(*line))) {
+                layout_.header = true;
+                continue;
             }
         }
-        if (auto problem = ControlInName(point_.name)) {
-            error_ = FileError{number, *problem};
+        LineRead read = ReadPointLine(*line, lines_.Number(), layout_, point_);
+        if (read.kind == LineKind::Skipped)
+            continue;
+        if (read.kind == LineKind::Faulty) {
+            error_ = std::move(read.error);
             return false;
         }
-        decimalComma_ = fields.decimalComma;
+        decimalComma_ = read.decimalComma;
         any_ = true;
         return true;
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velquor {
 
@@ -17,6 +18,8 @@ struct NamedPoint {
     std::array<double, 3> value;  // in the file's order; value[2] is 0 without a third number
     bool hasThird;
     int line;  // counted from 1
+    // The line's columns after its numbers, in their order, as their bytes read.
+    std::vector<std::string> extra{};
 };
 
 // What is wrong with a file, and where: line 0 stands for the file as a whole.
@@ -24,6 +27,24 @@ struct FileError {
     int line;
     std::string problem;
 };
+
+// What a file's first lines decide for every line after them: known before its first point
+// is read, and then only read.
+struct PointLayout {
+    bool header = false;  // the first line that is not skipped was a header
+};
+
+// What one line of a coordinate file holds.
+enum class LineKind { Point, Skipped, Faulty };
+struct LineRead {
+    LineKind kind;
+    bool decimalComma = false;  // of a point's line: its numbers have decimal commas
+    FileError error{};          // of a faulty line
+};
+
+// Reads the line numbered `number` of a file laid out as `layout`: a point, put into `point`,
+// a line to skip, or its fault. It depends on nothing else, so that lines may be read apart.
+LineRead ReadPointLine(std::string_view line, int number, const PointLayout& layout, NamedPoint& point);
 
 // The points of a coordinate file, one at a time, read from its source in blocks so that
 // a file of any length takes the same memory. Each line holds a name and two or three
@@ -45,13 +66,16 @@ public:
     TextForm Form() const { return lines_.Form(); }
     // Whether the last point's line had decimal commas.
     bool DecimalComma() const { return decimalComma_; }
+    // What the first lines decided; known once the first point was read.
+    const PointLayout& Layout() const { return layout_; }
 
 private:
     LineReader lines_;
     NamedPoint point_{};
     std::optional<FileError> error_;
+    PointLayout layout_;
     bool any_ = false;
-    bool headerMayCome_ = true;
+    bool layoutKnown_ = false;
     bool decimalComma_ = false;
 };
 

@@ -59,18 +59,4 @@ bool FirstIsGeographic(const Model& model);
 std::optional<Point3> Forward(const Model& model, const Point3& point);
 std::optional<Point3> Reverse(const Model& model, const Point3& point);
 
-// One direction of a model, first to second or reversed, for converting many points.
-class Transformation {
-public:
-    Transformation(const Model& model, bool reversed) : model_(model), reversed_(reversed) {}
-    std::optional<Point3> operator()(const Point3& point) const
-    {
-        return reversed_ ? Reverse(model_, point) : Forward(model_, point);
-    }
-
-private:
-    const Model& model_;
-    bool reversed_;
-};
-
 }  // namespace velquor

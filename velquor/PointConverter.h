@@ -1,0 +1,36 @@
+#pragma once
+
+// The work on one point of a coordinate file: converted with the model and written as its
+// CSV line.
+
+#include "velquor/files/CoordinateFile.h"
+#include "velquor/files/CsvFile.h"
+#include "velquor/geodesy/Model.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velquor {
+
+// Built once for a file; then only read, so that points may be converted on any thread.
+class PointConverter {
+public:
+    // `reversed` converts from the model's second system to its first; `layout` is the
+    // coordinate file's, `dialect` the CSV's.
+    PointConverter(Model model, bool reversed, CsvDialect dialect, PointLayout layout);
+
+    // The CSV's first line (and byte order mark).
+    void AppendHeader(std::string& csv) const;
+    // Appends the point's CSV line, or returns why it cannot be converted, at its line.
+    std::optional<FileError> Append(const NamedPoint& point, std::string& csv) const;
+
+private:
+    Model model_;
+    bool reversed_;
+    CsvDialect dialect_;
+    PointLayout layout_;
+    std::vector<Column> columns_;
+};
+
+}  // namespace velquor
