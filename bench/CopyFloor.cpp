@@ -2,9 +2,9 @@
 // Usage:
 //   bench_copy_floor.exe INPUT CSV OUTPUT
 // It maps CSV's bytes (the converter's result for INPUT) into memory, which costs no reading
-// of them before they are written, reads INPUT in blocks of 1 MiB as the converter does, writes CSV's bytes beside OUTPUT as the input is read, in the
-// same share of the whole, flushes them, closes the file and renames it over OUTPUT, as the
-// converter's part file does. Exit 0, or 1 when a file cannot be read or written.
+// of them before they are written, reads INPUT in blocks of 1 MiB as the converter does, writes CSV's bytes beside
+// OUTPUT as the input is read, in the same share of the whole, flushes them, closes the file and renames it over
+// OUTPUT, as the converter's part file does. Exit 0, or 1 when a file cannot be read or written.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -19,8 +19,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (count != 4)
         return 2;
     constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE csv = CreateFileW(arguments[2], GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE input = CreateFileW(arguments[1], GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE csv =
+        CreateFileW(arguments[2], GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE input =
+        CreateFileW(arguments[1], GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     LARGE_INTEGER csvSize{}, inputSize{};
     if (csv == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE || !GetFileSizeEx(csv, &csvSize) ||
         !GetFileSizeEx(input, &inputSize) || inputSize.QuadPart == 0)

@@ -118,6 +118,83 @@ std::optional<std::string_view> LineReader::Next()
     }
 }
 
+// Reads from the source into `block` after its first `from` bytes, up to its size, which it
+// then takes; false when the source fails.
+bool LineReader::Read(std::string& block, std::size_t from)
+{
+    while (from < block.size()) {
+        std::optional<std::size_t> read = source_(block.data() + from, block.size() - from);
+        if (!read) {
+            unreadable_ = true;
+            return false;
+        }
+        if (*read == 0) {
+            atEnd_ = true;
+            block.resize(from);
+            return true;
+        }
+        from += *read;
+    }
+    return true;
+}
+
+// The buffered bytes first, then the source's straight into the block, which is cut after
+// the last line ending before `size` (or the first after it, for a longer line); what follows
+// goes back into the buffer.
+bool LineReader::NextBlock(std::string& block, std::size_t size)
+{
+    block.clear();
+    if (unreadable_)
+        return false;
+    size = std::max(size, std::size_t{1});
+    block.append(buffer_.data() + begin_, end_ - begin_);
+    begin_ = end_ = 0;
+    std::size_t searched = 0;  // [0, searched) holds no line ending
+    const char* cut = nullptr;
+    for (;;) {
+        if (block.size() >= size || atEnd_) {
+            const char* const first = block.data() + searched;
+            const char* const limit = block.data() + std::max(searched, std::min(block.size(), size));
+            for (const char* at = limit; !cut && at > first; --at)
+                if (at[-1] == '\n')
+                    cut = at - 1;
+            if (!cut)
+                cut = FindNewline(limit, static_cast<std::size_t>(block.data() + block.size() - limit));
+            if (cut || atEnd_)
+                break;
+            searched = block.size();
+        }
+        const std::size_t old = block.size();
+        block.resize(old < size ? size : old + size);
+        if (!Read(block, old))
+            return false;
+    }
+    if (cut) {
+        const auto taken = static_cast<std::size_t>(cut - block.data()) + 1;
+        const std::size_t rest = block.size() - taken;
+        if (rest > buffer_.size())
+            buffer_.resize(rest);
+        std::copy_n(block.data() + taken, rest, buffer_.data());
+        end_ = rest;
+        block.resize(taken);
+    }
+    consumed_ += block.size();
+    return !block.empty();
+}
+
+std::optional<std::string_view> BlockLines::Next()
+{
+    if (rest_.empty())
+        return std::nullopt;
+    const char* newline = FindNewline(rest_.data(), rest_.size());
+    const std::size_t length = newline ? static_cast<std::size_t>(newline - rest_.data()) : rest_.size();
+    std::string_view line = rest_.substr(0, length);
+    rest_.remove_prefix(newline ? length + 1 : length);
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
 // The same for UTF-16: a line ends at the unit U+000A, and is given in UTF-8, in line_;
 // false when there is none.
 bool LineReader::NextUtf16()

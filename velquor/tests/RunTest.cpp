@@ -67,6 +67,7 @@ struct Machine {
     bool viewer = true;
     bool failAtCommit = false;
     std::size_t block = 4096;  // what a read of a streamed file gives at most
+    Threads threads;           // one, unless a test gives more
     int streamed = 0;          // files opened to be read in blocks
     int outputsOpen = 0;
     int outputsOpenAtLastNotice = 0;
@@ -167,6 +168,7 @@ struct Machine {
                     opened.push_back(path);
                     return viewer;
                 },
+            .threads = threads,
         };
     }
 
