@@ -11,8 +11,7 @@ std::size_t BlockSize(const Threads& threads, std::uint64_t size)
 {
     // A block under a hundredth of the file moves the figure by less than one.
     constexpr std::size_t least = std::size_t{1} << 12;
-    return static_cast<std::size_t>(
-        std::min<std::uint64_t>(threads.block, std::max<std::uint64_t>(size / 128, least)));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(threads.block, std::max<std::uint64_t>(size / 128, least)));
 }
 
 namespace {

@@ -40,7 +40,7 @@ std::size_t BlockSize(const Threads& threads, std::uint64_t size);
 
 // A block of whole lines of a file and what converting it gave.
 struct Block {
-    std::string text;  // the lines, with their line endings
+    std::string text;       // the lines, with their line endings
     std::uint64_t end = 0;  // the bytes of the file up to the end of the block
     // What converting gives: the CSV lines of the block's points, how many lines it holds,
     // and at the first line that cannot be read or converted, its fault, its line counted
@@ -49,7 +49,7 @@ struct Block {
     int lines = 0;
     std::optional<int> faultLine;
     std::string problem;
-    bool unconverted = false;  // the line was read, but its point cannot be converted
+    bool unconverted = false;   // the line was read, but its point cannot be converted
     std::exception_ptr thrown;  // what the conversion threw, thrown again in file order
 };
 

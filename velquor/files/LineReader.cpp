@@ -118,20 +118,17 @@ std::optional<std::string_view> LineReader::Next()
     }
 }
 
-// Reads from the source into `block` after its first `from` bytes, up to its size, which it
-// then takes; false when the source fails.
+// Reads from the source into `block` after its first `from` bytes, up to its size; at the end
+// of the file or when the source fails (false), the block keeps what was read.
 bool LineReader::Read(std::string& block, std::size_t from)
 {
     while (from < block.size()) {
         std::optional<std::size_t> read = source_(block.data() + from, block.size() - from);
-        if (!read) {
-            unreadable_ = true;
-            return false;
-        }
-        if (*read == 0) {
-            atEnd_ = true;
+        if (!read || *read == 0) {
             block.resize(from);
-            return true;
+            unreadable_ = !read;
+            atEnd_ = read.has_value();
+            return read.has_value();
         }
         from += *read;
     }
@@ -166,8 +163,13 @@ bool LineReader::NextBlock(std::string& block, std::size_t size)
         }
         const std::size_t old = block.size();
         block.resize(old < size ? size : old + size);
-        if (!Read(block, old))
-            return false;
+        if (!Read(block, old)) {
+            // The whole lines before the failure are given still, as Next gives them.
+            const std::size_t last = block.rfind('\n');
+            block.resize(last == std::string::npos ? 0 : last + 1);
+            consumed_ += block.size();
+            return !block.empty();
+        }
     }
     if (cut) {
         const auto taken = static_cast<std::size_t>(cut - block.data()) + 1;

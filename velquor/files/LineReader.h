@@ -60,8 +60,9 @@ public:
     // The whole lines after the last one Next gave, with their line endings, into `block`:
     // about `size` bytes of them, more when one line is longer; the final line of the file
     // needs no line ending. false when there is none, at the end of the file or when the
-    // source fails (Unreadable). Only for a file of bytes, once Next gave a line; Number then
-    // stays the number of that line, and Consumed counts the blocks' bytes too.
+    // source fails (Unreadable); the whole lines read before a failure come first. Only for a
+    // file of bytes, once Next gave a line; Number then stays the number of that line, and
+    // Consumed counts the blocks' bytes too.
     bool NextBlock(std::string& block, std::size_t size);
 
 private:
