@@ -98,11 +98,12 @@ TEST(ConvertBlocks, AConversionThatThrowsStopsAtItsTurn)
             Numbered::Convert(block);
         };
         try {
-            ConvertBlocks(StdThreads(threads, 64), [&](Block& block) { return blocks.Read(block); }, convert,
-                          [&](Block& block) {
-                              written.push_back(block.text);
-                              return true;
-                          });
+            ConvertBlocks(
+                StdThreads(threads, 64), [&](Block& block) { return blocks.Read(block); }, convert,
+                [&](Block& block) {
+                    written.push_back(block.text);
+                    return true;
+                });
             ADD_FAILURE() << "nothing thrown";
         } catch (const std::length_error& e) {
             EXPECT_STREQ(e.what(), "12");

@@ -20,8 +20,8 @@ struct Read {
 Read ReadInBlocks(std::string_view text, int lines, std::size_t size, std::size_t piece,
                   std::size_t failAfter = std::string::npos)
 {
-    ByteSource source = [text, piece, failAfter, given = std::size_t{0}](char* buffer,
-                                                                         std::size_t room) mutable -> std::optional<std::size_t> {
+    ByteSource source = [text, piece, failAfter,
+                         given = std::size_t{0}](char* buffer, std::size_t room) mutable -> std::optional<std::size_t> {
         if (given >= failAfter)
             return std::nullopt;
         const std::size_t n = std::min({room, piece, text.size() - given, failAfter - given});
@@ -83,8 +83,8 @@ TEST(LineReader, BlocksHoldTheRestOfTheFileInWholeLines)
             while (std::optional<std::string_view> line = whole.Next())
                 expected.emplace_back(*line);
         }
-        for (std::size_t size : {std::size_t{1}, std::size_t{9}, std::size_t{17}, std::size_t{64}, c.text.size(),
-                                 std::size_t{1} << 20}) {
+        for (std::size_t size :
+             {std::size_t{1}, std::size_t{9}, std::size_t{17}, std::size_t{64}, c.text.size(), std::size_t{1} << 20}) {
             for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
                 SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << size << ", reads of " << piece);
                 Read read = ReadInBlocks(c.text, c.first, size, piece);
