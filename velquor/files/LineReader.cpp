@@ -31,6 +31,15 @@ const char* FindNewline(const char* p, std::size_t n)
     return nullptr;
 }
 
+// The last "\n" in [first, limit), or else the first in [limit, end), or nullptr.
+const char* LineEndNear(const char* first, const char* limit, const char* end)
+{
+    for (const char* at = limit; at > first; --at)
+        if (at[-1] == '\n')
+            return at - 1;
+    return FindNewline(limit, static_cast<std::size_t>(end - limit));
+}
+
 }  // namespace
 
 ByteSource TextSource(std::string_view text, std::size_t block)
@@ -135,15 +144,26 @@ bool LineReader::Read(std::string& block, std::size_t from)
     return true;
 }
 
-// The buffered bytes first, then the source's straight into the block, which is cut after
-// the last line ending before `size` (or the first after it, for a longer line); what follows
-// goes back into the buffer.
+// A block is cut after the last line ending before `size` (or the first after it, for a
+// longer line). While the buffer holds that much, the block is taken from it; else the
+// buffered bytes come first, then the source's straight into the block, and what follows
+// the cut goes back into the buffer.
 bool LineReader::NextBlock(std::string& block, std::size_t size)
 {
     block.clear();
     if (unreadable_)
         return false;
     size = std::max(size, std::size_t{1});
+    if (end_ - begin_ >= size) {
+        const char* const first = buffer_.data() + begin_;
+        if (const char* cut = LineEndNear(first, first + size, buffer_.data() + end_)) {
+            const auto taken = static_cast<std::size_t>(cut - first) + 1;
+            block.assign(first, taken);
+            begin_ += taken;
+            consumed_ += taken;
+            return true;
+        }
+    }
     block.append(buffer_.data() + begin_, end_ - begin_);
     begin_ = end_ = 0;
     std::size_t searched = 0;  // [0, searched) holds no line ending
@@ -151,12 +171,8 @@ bool LineReader::NextBlock(std::string& block, std::size_t size)
     for (;;) {
         if (block.size() >= size || atEnd_) {
             const char* const first = block.data() + searched;
-            const char* const limit = block.data() + std::max(searched, std::min(block.size(), size));
-            for (const char* at = limit; !cut && at > first; --at)
-                if (at[-1] == '\n')
-                    cut = at - 1;
-            if (!cut)
-                cut = FindNewline(limit, static_cast<std::size_t>(block.data() + block.size() - limit));
+            cut = LineEndNear(first, block.data() + std::max(searched, std::min(block.size(), size)),
+                              block.data() + block.size());
             if (cut || atEnd_)
                 break;
             searched = block.size();

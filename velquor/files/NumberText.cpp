@@ -110,18 +110,25 @@ bool ReadShortDecimal(std::string_view s, double& value, char decimalSign)
     const bool negative = at != end && *at == '-';
     if (negative)
         ++at;
+    // One subtraction and one comparison a digit, the running number in a register.
     std::uint64_t digits = 0;
-    auto readDigits = [&] {
-        const char* const first = at;
-        for (; at != end && IsDigit(*at); ++at)
-            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
-        return at - first;
+    auto readDigits = [&digits, end](const char* from) {
+        for (; from != end; ++from) {
+            const unsigned digit = static_cast<unsigned char>(*from) - unsigned{'0'};
+            if (digit > 9)
+                break;
+            digits = digits * 10 + digit;
+        }
+        return from;
     };
-    const std::ptrdiff_t whole = readDigits();
+    const char* const first = at;
+    at = readDigits(at);
+    const std::ptrdiff_t whole = at - first;
     std::ptrdiff_t decimals = 0;
     if (at != end && *at == decimalSign) {
-        ++at;
-        decimals = readDigits();
+        const char* const point = ++at;
+        at = readDigits(at);
+        decimals = at - point;
         if (decimals == 0)
             return false;
     }
