@@ -1,7 +1,8 @@
 // Property: the reference converter's readers take any bytes without a crash or a read past
 // them: model, coordinate and entities files, and zip archives; whatever a reader accepts
 // keeps its line numbers within the text and in order, and the points of a coordinate file
-// make a CSV in its dialect of a header and one line a point; whatever one refuses, it says in
+// make a CSV in its dialect of a header and one line a point, with the columns the layout of
+// its first lines has; whatever one refuses, it says in
 // a short text with no control character, so that the window shows all of it; and a zip
 // archive written from any content reads back as that content.
 #include "velquor/files/CoordinateFile.h"
@@ -60,21 +61,27 @@ bool Same(const Points& a, const Points& b)
     const auto& x = std::get<0>(a);
     const auto& y = std::get<0>(b);
     return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
-        return p.name == q.name && p.line == q.line && p.hasThird == q.hasThird && p.value == q.value;
+        return p.name == q.name && p.line == q.line && p.hasThird == q.hasThird && p.value == q.value &&
+               p.extra == q.extra;
     });
 }
 
-// The CSV of the points in the dialect that the file's first point tells.
+// The CSV of the points in the dialect that the file's first point tells, every point with as
+// many columns after its values as the layout of the first lines has.
 void CheckCsv(const std::vector<velquor::NamedPoint>& points, std::string_view text)
 {
     velquor::CoordinateReader reader(velquor::TextSource(text, text.size() + 1));
     reader.Next();
     const velquor::CsvDialect dialect = velquor::DialectOf(reader.Form(), reader.DecimalComma());
+    const std::vector<std::string>& extra = reader.Layout().extraNames;
     const std::vector<velquor::Column> axes = {{"N", 3}, {"E", 3}, {"H", 3}};
     std::string csv;
-    velquor::AppendCsvHeader(csv, axes, dialect);
-    for (const velquor::NamedPoint& point : points)
-        velquor::AppendCsvPoint(csv, axes, point.name, point.value, point.hasThird, dialect);
+    velquor::AppendCsvHeader(csv, axes, dialect, extra);
+    for (const velquor::NamedPoint& point : points) {
+        if (point.extra.size() != extra.size())
+            std::abort();
+        velquor::AppendCsvPoint(csv, axes, point.name, point.value, point.hasThird, dialect, point.extra);
+    }
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2)
         ++lines;

@@ -13,7 +13,7 @@ PointConverter::PointConverter(Model model, bool reversed, CsvDialect dialect, P
 
 void PointConverter::AppendHeader(std::string& csv) const
 {
-    AppendCsvHeader(csv, columns_, dialect_);
+    AppendCsvHeader(csv, columns_, dialect_, layout_.extraNames);
 }
 
 std::optional<FileError> PointConverter::Append(const NamedPoint& point, std::string& csv) const
@@ -21,7 +21,17 @@ std::optional<FileError> PointConverter::Append(const NamedPoint& point, std::st
     std::optional<Point3> converted = reversed_ ? Reverse(model_, point.value) : Forward(model_, point.value);
     if (!converted)
         return FileError{point.line, "the point " + Shown(point.name) + " cannot be converted with this model."};
-    AppendCsvPoint(csv, columns_, point.name, *converted, point.hasThird, dialect_);
+    // A list read wrongly, or a point of another place, is stopped here rather than written.
+    switch (PlaceOf(model_, reversed_, point.value, *converted, point.hasThird)) {
+    case Place::OutsideArea:
+        return FileError{point.line, "the point " + Shown(point.name) + " lies outside the model's area of use."};
+    case Place::OutsideHeights:
+        return FileError{point.line,
+                         "the point " + Shown(point.name) + " has a height outside the model's range of heights."};
+    case Place::Inside:
+        break;
+    }
+    AppendCsvPoint(csv, columns_, point.name, *converted, point.hasThird, dialect_, point.extra);
     return std::nullopt;
 }
 

@@ -22,7 +22,8 @@ public:
 
     // The CSV's first line (and byte order mark).
     void AppendHeader(std::string& csv) const;
-    // Appends the point's CSV line, or returns why it cannot be converted, at its line.
+    // Appends the point's CSV line, or returns why it cannot be converted, at its line: also
+    // when it lies outside the model's area of use or range of heights.
     std::optional<FileError> Append(const NamedPoint& point, std::string& csv) const;
 
 private:

@@ -215,4 +215,70 @@ TEST_F(LocaleTest, TheReferenceConverterGivesASpreadsheetsListBackInItsDialect)
     EXPECT_EQ(*csv, *expected);
 }
 
+// A surveyor's list as such a spreadsheet keeps it: names with spaces, one holding the
+// separator in quotes, a code column with its header, an empty row, empty cells at the ends
+// and a point without a height. The window converts it, and the CSV comes back with the
+// codes after the values, which are those of the same points named plainly.
+TEST_F(LocaleTest, TheReferenceConverterCarriesASpreadsheetListsCodes)
+{
+    ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
+    struct Row {
+        std::string name, plainName, north, east, height, code;
+    } rows[] = {
+        {"Pia\xFE"
+         "a Unirii 1",
+         "P1", "326186,828", "587768,179", "70,769", "born\xE3"},
+        {"\"Col\xFE cas\xE3; gard\"", "P2", "586273,005", "394898,618", "", "gard"},
+        {"Borna 12", "P3", "587112,51", "393265,1", "340,484", ""},
+    };
+    std::string spreadsheet = "Nume;N;E;H;Cod;;\r\n";
+    std::string plain;
+    for (const Row& row : rows) {
+        spreadsheet += row.name + ";" + row.north + ";" + row.east + ";" + row.height + ";" + row.code + ";;\r\n";
+        if (&row == &rows[0])
+            spreadsheet += ";;;;;;\r\n";
+        std::string values = row.north + " " + row.east + " " + row.height;
+        std::replace(values.begin(), values.end(), ',', '.');
+        plain += row.plainName + " " + values + "\n";
+    }
+    const std::wstring folder = Above() + L"\\_Points\\";
+    const std::wstring input = folder + L"Borne \u0219i coduri.csv";
+    const std::wstring output = folder + L"Borne \u0219i coduri convertite.csv";
+    WriteBytes(input, spreadsheet);
+    WriteBytes(folder + L"plain.coo", plain);
+    Start(StartOptions(referenceConverterFolder));
+    SetText(IdLabeledEditInp, input);
+    SetText(IdLabeledEditOutCsv, output);
+
+    app->Click(Control(IdButtonConvert));
+    MessageBoxSeen box = app->WaitForMessageBox(60s);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, L"Velquor conversion done.");
+    ASSERT_TRUE(app->Answer(box.window, IDOK));
+
+    std::optional<std::string> csv = ReadBytes(output);
+    ASSERT_TRUE(csv);
+    std::optional<std::string> converted = ExpectedOutput({.kind = velquor::RequestKind::ConvertFile,
+                                                           .modelFile = DefaultModelFile(),
+                                                           .modelIndex = 1,
+                                                           .reversed = true,
+                                                           .input = folder + L"plain.coo",
+                                                           .output = output,
+                                                           .window = 0});
+    ASSERT_TRUE(converted);
+    // The plain list's CSV in the spreadsheet's dialect, its names the list's, its codes after.
+    std::string expected = "Name;phi;lambda;h;Cod\r\n";
+    std::size_t at = converted->find("\r\n") + 2;
+    for (const Row& row : rows) {
+        const std::size_t end = converted->find("\r\n", at);
+        std::string values = converted->substr(at + row.plainName.size(), end - at - row.plainName.size());
+        for (char& c : values)
+            c = c == ',' ? ';' : c == '.' ? ',' : c;
+        expected += row.name + values + ";" + row.code + "\r\n";
+        at = end + 2;
+    }
+    ASSERT_EQ(at, converted->size());
+    EXPECT_EQ(*csv, expected);
+}
+
 }  // namespace

@@ -44,7 +44,8 @@ CsvDialect DialectOf(TextForm form, bool decimalComma)
     return dialect;
 }
 
-void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect)
+void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect,
+                     std::span<const std::string> extra)
 {
     if (axes.size() < 2 || axes.size() > 3) {
         throw std::invalid_argument("a CSV file has two or three axes");
@@ -56,11 +57,16 @@ void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDiale
         out += dialect.separator;
         AppendField(out, axis.name, dialect.separator);
     }
+    for (const std::string& field : extra) {
+        out += dialect.separator;
+        AppendField(out, field, dialect.separator);
+    }
     out += "\r\n";
 }
 
 void AppendCsvPoint(std::string& out, const std::vector<Column>& axes, std::string_view name,
-                    const std::array<double, 3>& value, bool hasThird, CsvDialect dialect)
+                    const std::array<double, 3>& value, bool hasThird, CsvDialect dialect,
+                    std::span<const std::string> extra)
 {
     AppendField(out, name, dialect.separator);
     for (std::size_t i = 0; i < axes.size(); ++i) {
@@ -71,6 +77,10 @@ void AppendCsvPoint(std::string& out, const std::vector<Column>& axes, std::stri
             if (dialect.decimal != '.')
                 std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', dialect.decimal);
         }
+    }
+    for (const std::string& field : extra) {
+        out += dialect.separator;
+        AppendField(out, field, dialect.separator);
     }
     out += "\r\n";
 }

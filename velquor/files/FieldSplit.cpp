@@ -2,6 +2,8 @@
 
 #include "velquor/files/TextBytes.h"
 
+#include <algorithm>
+
 namespace velquor {
 
 std::string_view TrimBlanks(std::string_view s)
@@ -83,8 +85,11 @@ bool Split(std::string_view line, Fields& fields)
     bool semicolon = false;
     bool commaInNumber = false;
     auto skipBlanks = [&] {
-        while (at < n && IsBlank(line[at]))
+        while (at < n && IsBlank(line[at])) {
+            if (line[at] == '\t')
+                fields.separators |= HasTab;
             ++at;
+        }
     };
     skipBlanks();
     for (;;) {
@@ -97,6 +102,7 @@ bool Split(std::string_view line, Fields& fields)
         if (at == n)
             break;
         if ((Comma && line[at] == ',') || line[at] == ';') {
+            fields.separators |= line[at] == ';' ? HasSemicolon : HasComma;
             if (line[at] == ';')
                 semicolon = true;
             else if (at == end && at + 1 < n && IsDigit(line[at + 1]))
@@ -119,9 +125,11 @@ Fields SplitFields(std::string_view line)
 {
     Fields fields;
     if (Split<true>(line, fields)) {
+        const unsigned separators = fields.separators;
         fields = Fields{};
         Split<false>(line, fields);
         fields.decimalComma = true;
+        fields.separators = separators;
     }
     return fields;
 }
@@ -131,5 +139,93 @@ std::optional<std::string> EmptyField(const Fields& fields)
     if (fields.firstEmpty)
         return "field " + std::to_string(*fields.firstEmpty + 1) + " is empty";
     return std::nullopt;
+}
+
+bool BeginsAsNumber(std::string_view field)
+{
+    if (field.empty())
+        return false;
+    const char c = field.front();
+    return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == ',';
+}
+
+bool IsEmptyRow(std::string_view line, char separator)
+{
+    return std::ranges::all_of(
+        line, [=](char c) { return IsBlank(c) || (separator ? c == separator : c == ';' || c == ','); });
+}
+
+bool CellSplit::Next(Cell& cell)
+{
+    if (done_)
+        return false;
+    const std::size_t n = line_.size();
+    auto skipBlanks = [&] {
+        while (at_ < n && IsBlank(line_[at_]) && line_[at_] != separator_)
+            ++at_;
+    };
+    ++index_;
+    skipBlanks();
+    if (at_ < n && line_[at_] == '"') {
+        const std::size_t start = ++at_;
+        // The closing quote is one not followed by another; a pair is one quote of the text.
+        for (;; ++at_) {
+            if (at_ == n) {
+                problem_ = Problem::Unclosed;
+                done_ = true;
+                return false;
+            }
+            if (line_[at_] != '"')
+                continue;
+            if (at_ + 1 < n && line_[at_ + 1] == '"') {
+                ++at_;
+                continue;
+            }
+            break;
+        }
+        cell = {line_.substr(start, at_ - start), true};
+        ++at_;
+        skipBlanks();
+        if (at_ < n && line_[at_] != separator_) {
+            problem_ = Problem::AfterQuote;
+            done_ = true;
+            return false;
+        }
+    } else {
+        const std::size_t start = at_;
+        while (at_ < n && line_[at_] != separator_)
+            ++at_;
+        cell = {TrimBlanks(line_.substr(start, at_ - start)), false};
+    }
+    if (at_ == n)
+        done_ = true;
+    else
+        ++at_;
+    return true;
+}
+
+std::optional<std::string> CellSplit::Fault() const
+{
+    const std::string field = "field " + std::to_string(index_);
+    if (problem_ == Problem::Unclosed)
+        return field + " opens a double quote that the line does not close";
+    if (problem_ == Problem::AfterQuote)
+        return field + " holds more than blanks after its closing double quote";
+    return std::nullopt;
+}
+
+void AssignCell(std::string& out, const Cell& cell)
+{
+    out.assign(cell.text);
+    if (!cell.quoted || out.find('"') == std::string::npos)
+        return;
+    // Each "" in the text is one quote: keep every other.
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < out.size(); ++from, ++to) {
+        out[to] = out[from];
+        if (out[from] == '"')
+            ++from;
+    }
+    out.resize(to);
 }
 }  // namespace velquor

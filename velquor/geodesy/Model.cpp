@@ -73,6 +73,20 @@ std::optional<Point3> Convert(const CoordinateSystem& from, const CoordinateSyst
     return result;
 }
 
+bool InArea(const AreaOfUse& area, double lat, double lon)
+{
+    // Longitudes come within 360 degrees either way: one turn brings them to the area's.
+    if (lon > 180)
+        lon -= 360;
+    else if (lon < -180)
+        lon += 360;
+    if (!(area.south <= lat && lat <= area.north))
+        return false;
+    if (area.west <= area.east)
+        return area.west <= lon && lon <= area.east;
+    return lon >= area.west || lon <= area.east;
+}
+
 }  // namespace
 
 std::vector<Axis> FirstAxes(const Model& model)
@@ -96,6 +110,30 @@ std::optional<Point3> Forward(const Model& model, const Point3& point)
 std::optional<Point3> Reverse(const Model& model, const Point3& point)
 {
     return Convert(model.second, model.first, model.direction == HelmertDirection::SecondToFirst, model.helmert, point);
+}
+
+Place PlaceOf(const Model& model, bool reversed, const Point3& given, const Point3& converted, bool height)
+{
+    if (model.area) {
+        const CoordinateSystem& from = reversed ? model.second : model.first;
+        const CoordinateSystem& to = reversed ? model.first : model.second;
+        std::optional<GeographicPoint> place;
+        if (!from.projection)
+            place = GeographicPoint{given[0], given[1]};
+        else if (!to.projection)
+            place = GeographicPoint{converted[0], converted[1]};
+        else if (from.projection->order == AxisOrder::NorthEast)
+            place = from.projection->map.Unproject({given[1], given[0]});
+        else
+            place = from.projection->map.Unproject({given[0], given[1]});
+        if (!place || !InArea(*model.area, place->lat, place->lon))
+            return Place::OutsideArea;
+    }
+    if (height && model.heights)
+        for (double h : {given[2], converted[2]})
+            if (!(model.heights->lowest <= h && h <= model.heights->highest))
+                return Place::OutsideHeights;
+    return Place::Inside;
 }
 
 }  // namespace velquor

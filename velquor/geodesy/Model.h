@@ -29,13 +29,27 @@ struct CoordinateSystem {
 
 enum class HelmertDirection { FirstToSecond, SecondToFirst };
 
-// Two coordinate systems and the transformation between their geocentric frames.
+// Where a model's transformation holds, in degrees; a west edge east of the east one
+// crosses 180 degrees.
+struct AreaOfUse {
+    double south, north, west, east;
+};
+
+// The ellipsoidal heights a model's points can have, in metres, on either side.
+struct HeightRange {
+    double lowest, highest;
+};
+
+// Two coordinate systems and the transformation between their geocentric frames, and
+// where it holds if the model says.
 struct Model {
     std::string name;
     CoordinateSystem first;
     CoordinateSystem second;
     Helmert helmert;             // position-vector convention
     HelmertDirection direction;  // the frames it takes points from and to
+    std::optional<AreaOfUse> area{};
+    std::optional<HeightRange> heights{};
 };
 
 // An output column and the number of decimals its unit calls for: 9 for degrees
@@ -58,5 +72,11 @@ bool FirstIsGeographic(const Model& model);
 // the caller decides whether to print the third coordinate.
 std::optional<Point3> Forward(const Model& model, const Point3& point);
 std::optional<Point3> Reverse(const Model& model, const Point3& point);
+
+// Whether a point and its conversion lie where the model holds, as far as the model says:
+// in its area of use, looked up on the side that is geographic (the given point unprojected
+// when neither is), and, with `height`, both heights in its range.
+enum class Place { Inside, OutsideArea, OutsideHeights };
+Place PlaceOf(const Model& model, bool reversed, const Point3& given, const Point3& converted, bool height);
 
 }  // namespace velquor

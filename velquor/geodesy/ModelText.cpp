@@ -86,18 +86,25 @@ constexpr Limit Limits[] = {
     {"ds", -1000, 1000, "-1000 and 1000"},
 };
 
-// The line's one number, within its keyword's limits.
-double Number(const Line& line)
+// One of the line's words as a number.
+double NumberIn(const Line& line, std::string_view word)
 {
-    if (line.words.size() != 1)
-        Fail(line.number, Quoted(line.keyword) + " takes one number");
-    std::string_view word = line.words[0];
+    const std::string_view written = word;
     if (word.size() > 1 && word.front() == '+')
         word.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
-        Fail(line.number, "bad number " + Quoted(line.words[0]));
+        Fail(line.number, "bad number " + Quoted(written));
+    return value;
+}
+
+// The line's one number, within its keyword's limits.
+double Number(const Line& line)
+{
+    if (line.words.size() != 1)
+        Fail(line.number, Quoted(line.keyword) + " takes one number");
+    const double value = NumberIn(line, line.words[0]);
     for (const Limit& limit : Limits)
         if (line.keyword == limit.key && !(limit.least <= value && value <= limit.most))
             Fail(line.number, Quoted(line.keyword) + " must lie between " + limit.between);
@@ -257,6 +264,8 @@ struct ModelDraft {
     std::optional<SystemDraft> first, second;
     std::optional<CoordinateSystem> firstDone, secondDone;
     std::optional<HelmertDraft> helmert;
+    std::optional<AreaOfUse> area;
+    std::optional<HeightRange> heights;
 
     void CloseBlock()
     {
@@ -297,6 +306,10 @@ struct ModelDraft {
             helmert = HelmertDraft{};
             helmert->Header(line);
             block = Block::Helmert;
+        } else if (key == "area" || key == "heights") {
+            if (block != Block::None || first || second || helmert)
+                Fail(line.number, Quoted(key) + " belongs before the model's first block");
+            ReadWhere(line);
         } else if (OneOf(key, SystemKeys)) {
             if (block == Block::First)
                 first->Read(line);
@@ -313,6 +326,37 @@ struct ModelDraft {
         }
     }
 
+    // "area south north west east" in degrees, "heights lowest highest" in metres.
+    void ReadWhere(const Line& line)
+    {
+        const bool isArea = line.keyword == "area";
+        const std::size_t count = isArea ? 4 : 2;
+        if (line.words.size() != count)
+            Fail(line.number, Quoted(line.keyword) + (isArea ? " takes four numbers: south, north, west and east"
+                                                             : " takes two numbers: the lowest and the highest"));
+        std::vector<double> values;
+        for (std::string_view word : line.words)
+            values.push_back(NumberIn(line, word));
+        if (isArea) {
+            if (area)
+                Fail(line.number, "'area' given twice");
+            const AreaOfUse given{values[0], values[1], values[2], values[3]};
+            if (!(-90 <= given.south && given.south < given.north && given.north <= 90))
+                Fail(line.number, "'area' needs -90 <= south < north <= 90");
+            if (!(-180 <= given.west && given.west <= 180 && -180 <= given.east && given.east <= 180) ||
+                given.west == given.east)
+                Fail(line.number, "'area' needs west and east apart, between -180 and 180");
+            area = given;
+        } else {
+            if (heights)
+                Fail(line.number, "'heights' given twice");
+            const HeightRange given{values[0], values[1]};
+            if (!(-1e7 <= given.lowest && given.lowest < given.highest && given.highest <= 1e7))
+                Fail(line.number, "'heights' needs -10000000 <= lowest < highest <= 10000000");
+            heights = given;
+        }
+    }
+
     Model Finish()
     {
         CloseBlock();
@@ -324,7 +368,7 @@ struct ModelDraft {
             Fail(line, "the model has no 'helmert' block");
         const Helmert parameters =
             helmert->coordinateFrame ? FromCoordinateFrame(helmert->parameters) : helmert->parameters;
-        return Model{name, *firstDone, *secondDone, parameters, helmert->direction};
+        return Model{name, *firstDone, *secondDone, parameters, helmert->direction, area, heights};
     }
 };
 

@@ -1,6 +1,7 @@
 #include "velquor/Run.h"
 
 #include "velquor/files/ZipFile.h"
+#include "velquor/files/tests/ReadPoints.h"
 #include "velquor/files/tests/TextForms.h"
 #include "velquor/tests/StdThreads.h"
 
@@ -436,6 +437,161 @@ TEST(ConvertFileTest, TheSampleFromASpreadsheetGivesItsCsvInItsDialect)
             ASSERT_GE(machine.notices.size(), 2u);
             EXPECT_EQ(Notices(machine.notices.end() - 2, machine.notices.end()),
                       (Notices{{100, ProgressKeyword}, {0, DoneKeyword}}));
+        }
+    }
+}
+
+// The sample's points as "Borna 1" to "Borna 40", without heights, `space` in their names
+// and `separator` between the fields.
+std::string NamedWithSpaces(const std::string& coo, char space, char separator, bool decimalComma)
+{
+    std::istringstream lines(coo);
+    std::string out;
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string name, north, east;
+        if (!(fields >> name >> north >> east) || name.starts_with('#'))
+            continue;
+        if (decimalComma) {
+            std::replace(north.begin(), north.end(), '.', ',');
+            std::replace(east.begin(), east.end(), '.', ',');
+        }
+        out += "Borna" + std::string(1, space) + std::to_string(++n) + separator + north + separator + east + "\r\n";
+    }
+    return out;
+}
+
+// A list whose names hold a space was read as name "Borna", N = 1 and so on, and converted
+// to points south of Romania, 588 km high. Each form now gives the sample's points, named
+// in full, as the same points named without a space do.
+TEST(ConvertFileTest, AListOfNamesWithSpacesGivesItsPointsWithTheirNames)
+{
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string coo = ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo");
+    Machine plain;
+    plain.files = {{L"m.mtr", model}, {L"in.coo", NamedWithSpaces(coo, '_', ' ', false)}};
+    ASSERT_EQ(plain.Run(ConvertRequest(true)), 0);
+    std::string csv = plain.files[L"out.csv"];
+    for (std::size_t at; (at = csv.find("Borna_")) != std::string::npos;)
+        csv[at + 5] = ' ';
+    ASSERT_EQ(Lines(csv).size(), 41u);
+    const struct Case {
+        const char* what;
+        std::string input;
+        std::string csv;
+    } cases[] = {
+        {"';' and decimal commas", NamedWithSpaces(coo, ' ', ';', true), InSpreadsheetDialect(csv)},
+        {"';' and '.'", NamedWithSpaces(coo, ' ', ';', false), csv},
+        {"tabs and decimal commas", NamedWithSpaces(coo, ' ', '\t', true), InSpreadsheetDialect(csv)},
+        {"tabs and '.'", NamedWithSpaces(coo, ' ', '\t', false), csv},
+        {"',' and '.'", NamedWithSpaces(coo, ' ', ',', false), csv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.input.find("Borna 12"), std::string::npos);
+        Machine machine;
+        machine.files = {{L"m.mtr", model}, {L"in.coo", c.input}};
+        ASSERT_EQ(machine.Run(ConvertRequest(true)), 0) << testing::PrintToString(machine.notices.back().second);
+        EXPECT_EQ(machine.files[L"out.csv"], c.csv);
+    }
+}
+
+// A point that the sample model's area of use or range of heights does not hold, given or
+// converted, is error 7 at its line, and nothing is written.
+TEST(ConvertFileTest, APointOutsideTheModelsAreaOrHeightsIsErrorSeven)
+{
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string start = "# N E H\nBorna 1;326186,828;587768,179;70,769\n";
+    const struct Case {
+        const char* what;
+        bool reversed;
+        std::string input;
+        std::wstring text;
+    } cases[] = {
+        {"west of Romania, on the grid", true, start + "Szeged;500000;100000;80\n",
+         L"in.coo, line 3: the point Szeged lies outside the model's area of use."},
+        {"the misread list: N = 1", true, start + "Borna 2 326186.828 587768.179\n",
+         L"in.coo, line 3: the point Borna lies outside the model's area of use."},
+        {"north of Romania, given in degrees", false, "P1 46 25 100\r\nLviv 49.84 24.03 300\r\n",
+         L"in.coo, line 2: the point Lviv lies outside the model's area of use."},
+        {"a height beyond the range", true, start + "\n\"Omu; 5 km\";429100;553900;5000\n",
+         L"in.coo, line 4: the point Omu; 5 km has a height outside the model's range of heights."},
+        {"a height below the range", false, "P1 46 25 -250\n",
+         L"in.coo, line 1: the point P1 has a height outside the model's range of heights."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine machine;
+        machine.files = {{L"m.mtr", model}, {L"in.coo", c.input}};
+        EXPECT_EQ(machine.Run(ConvertRequest(c.reversed)), static_cast<int>(Fault::PointNotConverted));
+        EXPECT_EQ(machine.notices.back(), std::make_pair(static_cast<int>(Fault::PointNotConverted), c.text));
+        EXPECT_FALSE(machine.files.contains(L"out.csv"));
+    }
+    // A 2-D point has no height to check.
+    Machine flat;
+    flat.files = {{L"m.mtr", model}, {L"in.coo", "P1;326186,828;587768,179;\n"}};
+    EXPECT_EQ(flat.Run(ConvertRequest(true)), 0);
+}
+
+// The sample's points as a spreadsheet keeps them: names with spaces and quotes, a header, a
+// code column, empty rows, empty cells at the ends and points without heights. The CSV
+// carries the codes, and its values are the sample's.
+TEST(ConvertFileTest, ASpreadsheetListGivesItsCsvWithItsCodes)
+{
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string list = ReadFile(VELQUOR_TEST_DATA "/Spreadsheet.csv");
+    const std::string golden = ReadFile(VELQUOR_TEST_DATA "/Spreadsheet.reversed.csv");
+    for (std::size_t block : {1, 7, 4096}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << block);
+        Machine machine;
+        machine.block = block;
+        machine.files = {{L"m.mtr", model}, {L"in.coo", list}};
+        ASSERT_EQ(machine.Run(ConvertRequest(true)), 0) << testing::PrintToString(machine.notices.back().second);
+        EXPECT_EQ(machine.files[L"out.csv"], golden);
+    }
+}
+
+// A CSV the converter wrote, names with "," and ";" in it, in either dialect, converts back
+// to the sample's points, within the millimetre the grid is written to.
+TEST(ConvertFileTest, ItsOwnCsvConvertsBackToThePoints)
+{
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string coo = ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo");
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"BUCURESTI_01", "Bucuresti, Piata Unirii"}, {"CLUJ_01", "Cluj; gara"}, {"IASI_01", "Iasi \"Copou\", 1"}};
+    const std::vector<NamedPoint> sample = std::get<std::vector<NamedPoint>>(ParseCoordinates(coo));
+    for (bool decimalComma : {false, true}) {
+        SCOPED_TRACE(decimalComma ? "';' and decimal commas" : "',' and '.'");
+        // The sample as a spreadsheet list, the names quoted as a spreadsheet quotes them.
+        std::string input = SpreadsheetRows(coo, ';', decimalComma, "Nume;N;E;H");
+        for (const auto& [from, to] : names) {
+            std::string field = "\"";
+            for (char c : to)
+                field += c == '"' ? std::string("\"\"") : std::string(1, c);
+            input.replace(input.find(from), from.size(), field + "\"");
+        }
+        Machine machine;
+        machine.files = {{L"m.mtr", model}, {L"in.coo", input}};
+        ASSERT_EQ(machine.Run(ConvertRequest(true)), 0) << testing::PrintToString(machine.notices.back().second);
+        machine.files[L"back.coo"] = machine.files[L"out.csv"];
+        Request back = ConvertRequest(false);
+        back.input = L"back.coo";
+        back.output = L"back.csv";
+        ASSERT_EQ(machine.Run(back), 0) << testing::PrintToString(machine.notices.back().second);
+        auto points = ParseCoordinates(machine.files[L"back.csv"]);
+        ASSERT_TRUE(std::holds_alternative<std::vector<NamedPoint>>(points)) << std::get<FileError>(points).problem;
+        const auto& read = std::get<std::vector<NamedPoint>>(points);
+        ASSERT_EQ(read.size(), sample.size());
+        for (std::size_t i = 0; i < sample.size(); ++i) {
+            std::string want = sample[i].name;
+            for (const auto& [from, to] : names)
+                if (want == from)
+                    want = to;
+            EXPECT_EQ(read[i].name, want);
+            for (std::size_t axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(read[i].value[axis], sample[i].value[axis], 1e-3) << want << ", axis " << axis;
+            EXPECT_EQ(read[i].hasThird, sample[i].hasThird);
         }
     }
 }

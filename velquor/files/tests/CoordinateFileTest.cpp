@@ -222,6 +222,184 @@ TEST(CoordinateFile, ReportsTheFirstFaultyLine)
     }
 }
 
+// A list as a spreadsheet exports it, through the reader: the points with their columns after
+// the numbers, or the fault. Each case is given with ";" and read so and with tabs in their
+// place (outside quotes), as "Unicode Text" has them.
+struct SpreadsheetCase {
+    const char* what;
+    std::string text;
+    std::vector<NamedPoint> points;  // none: the fault
+    int line = 0;
+    std::string problem{};
+    std::string tabProblem{};  // where the tab form's fault reads otherwise
+};
+
+std::string WithTabs(std::string text)
+{
+    bool quoted = false;
+    for (char& c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            c = '\t';
+    }
+    return text;
+}
+
+TEST(CoordinateFile, ReadsAListAsASpreadsheetMeansIt)
+{
+    const std::array<double, 3> b12 = {326186.828, 587768.179, 70.769};
+    const std::array<double, 3> b12flat = {326186.828, 587768.179, 0};
+    const SpreadsheetCase cases[] = {
+        {"a name with a space", "Borna 12;326186,828;587768,179;70,769\r\n", {{"Borna 12", b12, true, 1}}},
+        {"a name in UTF-8 with a space",
+         "Col\xC8\x9B cas\xC4\x83;326186,828;587768,179;70,769\r\n",
+         {{"Col\xC8\x9B cas\xC4\x83", b12, true, 1}}},
+        {"blanks around fields dropped, inside kept",
+         "  Borna  1 ;  326186,828 ; 587768,179 ;70,769  \r\n",
+         {{"Borna  1", b12, true, 1}}},
+        {"a code column after a header",
+         "Nume;N;E;H;Cod\r\nP1;326186,828;587768,179;70,769;borna veche\r\n",
+         {{"P1", b12, true, 2, {"borna veche"}}}},
+        {"a code column without a header",
+         "P1;326186,828;587768,179;70,769;borna\r\n",
+         {{"P1", b12, true, 1, {"borna"}}}},
+        {"two columns, the second of a row empty",
+         "Nume;N;E;H;Cod;Obs\r\nP1;1;2;3;a;b\r\nP2;1;2;3;c\r\n",
+         {{"P1", {1, 2, 3}, true, 2, {"a", "b"}}, {"P2", {1, 2, 3}, true, 3, {"c", ""}}}},
+        {"codes of numbers, named by the header",
+         "Nume;N;E;H;Cod\r\nP1;1;2;3;17\r\n",
+         {{"P1", {1, 2, 3}, true, 2, {"17"}}}},
+        {"2-D points with a code column",
+         "Nume;N;E;Cod\r\nP1;326186,828;587768,179;borna\r\nP2;1;2\r\n",
+         {{"P1", b12flat, false, 2, {"borna"}}, {"P2", {1, 2, 0}, false, 3, {""}}}},
+        {"an empty height before a code",
+         "Nume;N;E;H;Cod\r\nP1;326186,828;587768,179;;borna\r\nP2;1;2;3;x\r\n",
+         {{"P1", b12flat, false, 2, {"borna"}}, {"P2", {1, 2, 3}, true, 3, {"x"}}}},
+        {"empty cells at the end of the rows",
+         "P1;326186,828;587768,179;70,769;;\r\nP2;1;2;;;\r\n",
+         {{"P1", b12, true, 1}, {"P2", {1, 2, 0}, false, 2}}},
+        {"an empty height cell", "P1;326186,828;587768,179;\r\n", {{"P1", b12flat, false, 1}}},
+        {"empty rows inside the list",
+         "Nume;N;E;H\r\n;;;\r\nP1;1;2;3\r\n ; ;;\r\nP2;4;5;6\r\n;;;\r\n",
+         {{"P1", {1, 2, 3}, true, 3}, {"P2", {4, 5, 6}, true, 5}}},
+        {"a first line sep=",
+         "sep=;\r\nNume;N;E;H\r\nBorna 1;326186,828;587768,179;70,769\r\n",
+         {{"Borna 1", b12, true, 3}}},
+        {"a quoted name holding the separator",
+         "\"Borna 1; gard\";326186,828;587768,179\r\n",
+         {{"Borna 1; gard", b12flat, false, 1}}},
+        {"a quoted name holding \"\" and a comma",
+         "\"say \"\"hi\"\", P1\";1,5;2,5;\"3,5\"\r\n",
+         {{"say \"hi\", P1", {1.5, 2.5, 3.5}, true, 1}}},
+        {"quoted header and code",
+         "\"Nume\";\"N\";\"E\";\"H\";\"Cod; tip\"\r\nP1;1;2;3;\"a \"\"b\"\"\"\r\n",
+         {{"P1", {1, 2, 3}, true, 2, {"a \"b\""}}}},
+        // Read as before: blanks, "," and ";" all separate where no one of them alone reads.
+        {"blanks and commas", "P1 45.5, 25.1 100\n", {{"P1", {45.5, 25.1, 100}, true, 1}}},
+        {"a ',' after a name's digit", "P1,45.5;25.25\n", {{"P1", {45.5, 25.25, 0}, false, 1}}},
+        {"a ';' alone splits first", "P1 45.5;25.1;100\n", {{"P1 45.5", {25.1, 100, 0}, false, 1}}},
+        {"a header of blanks before the list", "Name N E H\nBorna 1;1;2;3\n", {{"Borna 1", {1, 2, 3}, true, 2}}},
+        // Faults stay faults, at their lines.
+        {"an unclosed quote",
+         "P0;1;2\r\n\"Borna 1;326186,828;587768,179\r\n",
+         {},
+         2,
+         "field 1 opens a double quote that the line does not close"},
+        {"more than blanks after a closing quote",
+         "\"Borna\" 1;326186,828;587768,179\r\n",
+         {},
+         1,
+         "field 1 holds more than blanks after its closing double quote"},
+        {"an empty name", ";326186,828;587768,179\r\n", {}, 1, "field 1 is empty"},
+        {"an empty N", "P1;;587768,179\r\n", {}, 1, "field 2 is empty", "expected a name and two or three numbers"},
+        {"a typo in a height before a code",
+         "Nume;N;E;H;Cod\r\nP1;1;2;3;a\r\nP2;1;2;7O,5;b\r\n",
+         {},
+         3,
+         "'7O,5' is not a number"},
+        {"more fields than the list's columns",
+         "Nume;N;E;H;Cod\r\nP1;1;2;3;a\r\nP2;1;2;3;b;c\r\n",
+         {},
+         3,
+         "expected at most 5 fields"},
+        {"four numbers without a header", "P1;1;2;3;4\r\n", {}, 1, "expected a name and two or three numbers"},
+        {"a code where the list has none",
+         "P1;1;2;3\r\nP2;1;2;3;a\r\n",
+         {},
+         2,
+         "expected a name and two or three numbers"},
+        {"a header of five columns and no point after it",
+         "Nume;N;E;H;Cod\r\nP1;1;x;3;a\r\n",
+         {},
+         1,
+         "expected a name and two or three numbers"},
+        {"a line that the named separator does not split",
+         "sep=;\r\nP1 1 2\r\n",
+         {},
+         2,
+         "expected a name and two or three numbers"},
+    };
+    for (const SpreadsheetCase& c : cases) {
+        for (bool tabs : {false, true}) {
+            const std::string text = tabs ? WithTabs(c.text) : c.text;
+            for (std::size_t block : Blocks) {
+                SCOPED_TRACE(testing::Message() << c.what << (tabs ? ", tabs" : ", ';'") << ", blocks of " << block);
+                auto result = ParseCoordinates(text, block);
+                if (c.points.empty()) {
+                    const auto* error = std::get_if<FileError>(&result);
+                    ASSERT_NE(error, nullptr);
+                    EXPECT_EQ(error->line, c.line);
+                    EXPECT_EQ(error->problem, tabs && !c.tabProblem.empty() ? c.tabProblem : c.problem);
+                    continue;
+                }
+                const auto* points = std::get_if<std::vector<NamedPoint>>(&result);
+                ASSERT_NE(points, nullptr)
+                    << std::get<FileError>(result).line << ": " << std::get<FileError>(result).problem;
+                ASSERT_EQ(points->size(), c.points.size());
+                for (std::size_t i = 0; i < c.points.size(); ++i) {
+                    const NamedPoint& got = (*points)[i];
+                    const NamedPoint& want = c.points[i];
+                    EXPECT_EQ(got.name, want.name);
+                    EXPECT_EQ(got.value, want.value) << "point " << i;
+                    EXPECT_EQ(got.hasThird, want.hasThird) << "point " << i;
+                    EXPECT_EQ(got.line, want.line) << "point " << i;
+                    EXPECT_EQ(got.extra, want.extra) << "point " << i;
+                }
+            }
+        }
+    }
+}
+
+// The layout that the first lines decide, which every later line is read with.
+TEST(CoordinateFile, TellsTheLayoutOfItsFirstLines)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        char separator;
+        bool header;
+        int numbers;
+        std::vector<std::string> extraNames;
+    } cases[] = {
+        {"a plain file", "P 1 2 3\n", '\0', false, 0, {}},
+        {"a header of four", "Nume;N;E;H\nP;1;2;3\n", '\0', true, 0, {}},
+        {"a code column after a header", "sep=;\nNume;N;E;H;\"Cod\"\nP;1;2;3;a\n", ';', true, 3, {"Cod"}},
+        {"a code column of 2-D points", "Nume,N,E,Cod\nP,1,2,a\n", '\0', true, 2, {"Cod"}},
+        {"columns beyond the header's", "Nume;N;E;H\nP;1;2;3;a;b\n", '\0', true, 3, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CoordinateReader reader(TextSource(c.text, 3), 3);
+        ASSERT_TRUE(reader.Next());
+        const PointLayout& layout = reader.Layout();
+        EXPECT_EQ(layout.separator, c.separator);
+        EXPECT_EQ(layout.header, c.header);
+        EXPECT_EQ(layout.numbers, c.numbers);
+        EXPECT_EQ(layout.extraNames, c.extraNames);
+    }
+}
+
 TEST(CoordinateFile, TakesOnlyPlainDecimalNumbers)
 {
     const char* notNumbers[] = {"nan", "inf", "-inf", "infinity", "0x10", "1e",  "1e+",   ".",     "-",

@@ -94,6 +94,27 @@ TEST(CsvFile, QuotesAxisNamesAndTakesNegativeDecimalsAsNone)
               "Name,\"x,m\",\"\"\"y\"\"\",z\r\nP,3,3,0.1\r\n");
 }
 
+// The list's own columns after the values, in their order and bytes, quoted by the rules of
+// the dialect; a point without one leaves it empty.
+TEST(CsvFile, CarriesTheListsColumnsAfterTheValues)
+{
+    const std::vector<Column> axes = {{"N", 3}, {"E", 3}, {"H", 3}};
+    const std::vector<std::string> names = {"Cod", "Obs; 1", ""};
+    const std::vector<std::string> codes = {"borna", "a \"b\", c", ""};
+    for (CsvDialect dialect : {CsvDialect{',', '.', false}, CsvDialect{';', ',', false}}) {
+        std::string out;
+        AppendCsvHeader(out, axes, dialect, names);
+        AppendCsvPoint(out, axes, "P1", {1, 2, 3}, true, dialect, codes);
+        AppendCsvPoint(out, axes, "P2", {1, 2, 0}, false, dialect, std::vector<std::string>(3));
+        if (dialect.separator == ',')
+            EXPECT_EQ(out, "Name,N,E,H,Cod,Obs; 1,\r\nP1,1.000,2.000,3.000,borna,\"a \"\"b\"\", c\",\r\n"
+                           "P2,1.000,2.000,,,,\r\n");
+        else
+            EXPECT_EQ(out, "Name;N;E;H;Cod;\"Obs; 1\";\r\nP1;1,000;2,000;3,000;borna;\"a \"\"b\"\", c\";\r\n"
+                           "P2;1,000;2,000;;;;\r\n");
+    }
+}
+
 TEST(CsvFile, NoPointsGiveTheHeaderOnly)
 {
     EXPECT_EQ(WriteCsv({{"X", 3}, {"Y", 3}, {"Z", 3}}, {}), "Name,X,Y,Z\r\n");

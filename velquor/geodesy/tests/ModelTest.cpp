@@ -132,6 +132,55 @@ TEST(SampleModels, RdNewModelGivesTheGuidanceNoteFigures)
     EXPECT_NEAR((*back)[1], 6.0, 0.0005 / 3600);
 }
 
+// The sample model's area of use and heights, on whichever side is geographic; for the
+// model of two grids, on the given point's grid.
+TEST(SampleModel, TellsWhetherAPointLiesWhereItHolds)
+{
+    const Model model = Sample(Stereo70ModelText, 1);
+    ASSERT_TRUE(model.area && model.heights);
+    const Point3 bucharest = {44.430078151, 26.100852637, 107.11};
+    const Point3 grid = {326186.828, 587768.179, 70.769};
+    EXPECT_EQ(PlaceOf(model, false, bucharest, grid, true), Place::Inside);
+    EXPECT_EQ(PlaceOf(model, true, grid, bucharest, true), Place::Inside);
+    const struct Case {
+        const char* what;
+        Point3 geographic;
+        bool height;
+        Place place;
+    } cases[] = {
+        {"south of the area", {43.43, 26, 100}, true, Place::OutsideArea},
+        {"north of it", {48.28, 26, 100}, true, Place::OutsideArea},
+        {"west of it", {45, 20.25, 100}, true, Place::OutsideArea},
+        {"east of it", {45, 31.42, 100}, true, Place::OutsideArea},
+        {"at its corner", {48.27, 31.41, 100}, true, Place::Inside},
+        {"a longitude counted from 0 to 360", {45, 26 + 360, 100}, true, Place::Inside},
+        {"above the heights", {45, 26, 3000.5}, true, Place::OutsideHeights},
+        {"below them", {45, 26, -200.5}, true, Place::OutsideHeights},
+        {"no height to check", {45, 26, 3000.5}, false, Place::Inside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlaceOf(model, false, c.geographic, grid, c.height), c.place);
+        EXPECT_EQ(PlaceOf(model, true, grid, c.geographic, c.height), c.place);
+    }
+    // The converted height is checked too.
+    EXPECT_EQ(PlaceOf(model, true, grid, {45, 26, 3001}, true), Place::OutsideHeights);
+
+    Model grids = model;
+    grids.first = model.second;
+    EXPECT_EQ(PlaceOf(grids, false, grid, grid, true), Place::Inside);
+    EXPECT_EQ(PlaceOf(grids, false, {500000, 100000, 0}, grid, true), Place::OutsideArea);
+    Model across = model;
+    across.area = AreaOfUse{-50, -30, 165, -175};
+    for (double lon : {170.0, -178.0, 180.0})
+        EXPECT_EQ(PlaceOf(across, false, {-40, lon, 0}, grid, false), Place::Inside) << lon;
+    EXPECT_EQ(PlaceOf(across, false, {-40, 0, 0}, grid, false), Place::OutsideArea);
+    Model unstated = model;
+    unstated.area.reset();
+    unstated.heights.reset();
+    EXPECT_EQ(PlaceOf(unstated, false, {0, 0, 9e6}, {0, 0, 9e6}, true), Place::Inside);
+}
+
 TEST(SampleModel, PointsThatCannotBeConvertedGiveNothing)
 {
     const Model model = Sample(Stereo70ModelText, 1);

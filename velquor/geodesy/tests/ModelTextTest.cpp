@@ -159,6 +159,63 @@ TEST(ModelText, SeveralModelsKeepTheirOrderAndAnIndexPicksOne)
     }
 }
 
+// Where a model holds: an area of use and a range of heights, before its first block.
+TEST(ModelText, ReadsAnAreaOfUseAndARangeOfHeights)
+{
+    const Model none = Parsed(Edited(0, nullptr));
+    EXPECT_FALSE(none.area);
+    EXPECT_FALSE(none.heights);
+    const Model model = Parsed("model Test\narea 43.44 48.27 20.26 +31.41\nheights -200 3000\n" + Edited(1, nullptr));
+    ASSERT_TRUE(model.area);
+    EXPECT_EQ(model.area->south, 43.44);
+    EXPECT_EQ(model.area->north, 48.27);
+    EXPECT_EQ(model.area->west, 20.26);
+    EXPECT_EQ(model.area->east, 31.41);
+    ASSERT_TRUE(model.heights);
+    EXPECT_EQ(model.heights->lowest, -200);
+    EXPECT_EQ(model.heights->highest, 3000);
+    // Across 180 degrees, the west edge lies east of the east one.
+    EXPECT_EQ(Parsed("model Test\narea -50 -30 165 -175\n" + Edited(1, nullptr)).area->west, 165);
+
+    const struct Case {
+        std::string line;
+        std::string problem;
+    } cases[] = {
+        {"area 43 48 20", "'area' takes four numbers: south, north, west and east"},
+        {"area 43 48 20 31 0", "'area' takes four numbers: south, north, west and east"},
+        {"area 43 48 20 east", "bad number 'east'"},
+        {"area 48 43 20 31", "'area' needs -90 <= south < north <= 90"},
+        {"area -91 48 20 31", "'area' needs -90 <= south < north <= 90"},
+        {"area 43 48 20 181", "'area' needs west and east apart, between -180 and 180"},
+        {"area 43 48 20 20", "'area' needs west and east apart, between -180 and 180"},
+        {"heights 3000", "'heights' takes two numbers: the lowest and the highest"},
+        {"heights 3000 -200", "'heights' needs -10000000 <= lowest < highest <= 10000000"},
+        {"heights -200 1e8", "'heights' needs -10000000 <= lowest < highest <= 10000000"},
+        {"heights -200 nan", "bad number 'nan'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto parsed = SelectModel("model Test\n" + c.line + "\n" + Edited(1, nullptr), 1);
+        const auto* error = std::get_if<ModelError>(&parsed);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->line, 2);
+        EXPECT_EQ(error->problem, c.problem);
+    }
+    for (const char* line : {"area 43 48 20 31", "heights -200 3000"}) {
+        SCOPED_TRACE(line);
+        auto twice = SelectModel("model Test\n" + std::string(line) + "\n" + line + "\n" + Edited(1, nullptr), 1);
+        ASSERT_TRUE(std::holds_alternative<ModelError>(twice));
+        EXPECT_EQ(std::get<ModelError>(twice).line, 3);
+        EXPECT_EQ(std::get<ModelError>(twice).problem,
+                  "'" + std::string(line).substr(0, line[0] == 'a' ? 4 : 7) + "' given twice");
+        auto late = SelectModel(Edited(0, nullptr) + line + "\n", 1);
+        ASSERT_TRUE(std::holds_alternative<ModelError>(late));
+        EXPECT_EQ(std::get<ModelError>(late).line, 22);
+        EXPECT_EQ(std::get<ModelError>(late).problem, "'" + std::string(line).substr(0, line[0] == 'a' ? 4 : 7) +
+                                                          "' belongs before the model's first block");
+    }
+}
+
 TEST(ModelText, ReportsEachProblemWithItsLine)
 {
     struct Case {
