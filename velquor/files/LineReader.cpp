@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace velquor {
@@ -21,9 +22,13 @@ const char* FindNewline(const char* p, std::size_t n)
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
         word ^= ones * '\n';
-        // A byte of word is zero, there is a "\n", when this sets its high bit.
-        if ((word - ones) & ~word & highs)
+        // A byte of word is zero, there is a "\n", when this sets its high bit; the lowest
+        // bit set is that of the first such byte (a borrow only sets bits above it).
+        if (const std::uint64_t zeros = (word - ones) & ~word & highs) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + std::countr_zero(zeros) / 8;
             break;
+        }
     }
     for (; p < end; ++p)
         if (*p == '\n')
