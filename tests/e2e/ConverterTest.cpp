@@ -7,6 +7,7 @@
 #include "velquor/files/EntitiesFile.h"
 #include "velquor/files/ZipFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -110,10 +111,11 @@ TEST_F(ReferenceConverterTest, ABrokenLineEndsInTheErrorBoxAndLeavesNoFile)
 TEST_F(ReferenceConverterTest, ALargeFileConvertsOnThreadsAsOnOne)
 {
     std::string points;
-    for (int i = 1; i <= 40000; ++i) {
+    for (long long i = 1; i <= 40000; ++i) {
         char line[80];
-        std::snprintf(line, sizeof line, "P%d %.3f %.3f %.3f\n", i, 250000 + (i * 7919 % 500000) + 0.125,
-                      150000 + (i * 104729 % 700000) + 0.5, (i % 2500) + 0.25);
+        std::snprintf(line, sizeof line, "P%lld %.3f %.3f %.3f\n", i,
+                      250000.125 + static_cast<double>(i * 7919 % 500000),
+                      150000.5 + static_cast<double>(i * 104729 % 700000), 0.25 + static_cast<double>(i % 2500));
         points += line;
     }
     ASSERT_GT(points.size(), std::size_t{1} << 20);
@@ -149,7 +151,13 @@ TEST_F(ReferenceConverterTest, ALargeFileConvertsOnThreadsAsOnOne)
             request.output = output;
             std::optional<std::string> expected = ExpectedOutput(request);
             ASSERT_TRUE(expected);
-            EXPECT_EQ(ReadBytes(output), expected);
+            std::optional<std::string> csv = ReadBytes(output);
+            ASSERT_TRUE(csv);
+            // Compared whole, shown from the first difference: a diff of two such files takes long.
+            const auto [mine, theirs] = std::mismatch(csv->begin(), csv->end(), expected->begin(), expected->end());
+            EXPECT_TRUE(*csv == *expected)
+                << "from byte " << (mine - csv->begin()) << ": " << std::string(mine, std::min(mine + 200, csv->end()))
+                << "\nexpected: " << std::string(theirs, std::min(theirs + 200, expected->end()));
         }
     }
     EXPECT_TRUE(FilesEndingIn(Above() + L"\\_Points", L".part").empty());
