@@ -60,8 +60,12 @@ if $x86_runs; then
 fi
 
 mkdir -p "$work"
-# The model of the sample, under a plain name, and the same transformation for cct.
+# The model of the sample, under a plain name, and the same transformation for cct. The
+# baseline gets it without its area of use and range of heights, which an earlier build may
+# not read: they refuse points outside and change no converted one, and every point here lies
+# inside.
 cp "$root/sample/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr" "$work/model.mtr"
+grep -Ev '^(area|heights) ' "$work/model.mtr" >"$work/model-base.mtr"
 read -r -d '' -a pipeline < <(grep -v '^#' "$root/bench/stereo70-etrs89.pipeline") || true
 
 wine_session "$prefix" "$log" 640x480x24
@@ -91,11 +95,12 @@ now() { date +%s%N; }
 # Runs one conversion: convert BITS INPUT OUTPUT [EXE [COMMAND-PREFIX...]]; prints
 # "wall-ms peak-KiB result".
 convert() {
-    local bits=$1 input=$2 output=$3 tree=$x64 loader exe
+    local bits=$1 input=$2 output=$3 tree=$x64 loader exe model=$work/model.mtr
     shift 3
     loader=$(wine_loader "$bits")
     [ "$bits" = 64 ] || tree=$x86
     exe=${1:-$tree/velquor/Velquor.exe}
+    [ "$exe" != "$baseline" ] || model=$work/model-base.mtr
     shift $(($# > 0 ? 1 : 0))
     rm -f "$output" "$work/handle" "$work/result"
     "$WINELOADER" "$x64/bench/bench_notice_window.exe" "$(windows_path "$work/handle")" \
@@ -113,7 +118,7 @@ convert() {
     local start end code=0
     start=$(now)
     /usr/bin/time -f %M -o "$work/peak" timeout 3600 "$@" "$loader" "$exe" "/F" \
-        "$(windows_path "$work/model.mtr")" 1 T "$(windows_path "$input")" "$(windows_path "$output")" F \
+        "$(windows_path "$model")" 1 T "$(windows_path "$input")" "$(windows_path "$output")" F \
         "$(tr -d '\r\n' <"$work/handle")" </dev/null >>"$log" 2>&1 || code=$?
     end=$(now)
     for _ in $(seq 100); do
@@ -191,6 +196,8 @@ for n in "${sizes[@]}"; do
     done
     for program in "${programs[@]}"; do
         [ "$program" != cct ] && [ "$program" != copy ] || continue
+        # A run that failed left no CSV to compare: its result says so in the table.
+        [ -f "$work/out-$program.csv" ] || continue
         same=same
         cmp -s "$work/out-$program.csv" "$work/out-x64.csv" || same=differs
         echo "diff $n $program $(difference "$work/out-$program.csv" "$work/out-cct.txt") $same" >>"$figures"
