@@ -30,10 +30,22 @@ LineRead Faulty(int number, std::string problem)
     return {LineKind::Faulty, false, {number, std::move(problem)}};
 }
 
-// Looked for byte by byte, as CsvFile's quoting is: under Wine memchr takes longer.
-bool HoldsComma(std::string_view field)
+// ReadNumber's reading of a field, the fast way for a number with a decimal comma too: that
+// of the same digits with a ".", which gives the same double. A field that it does not read
+// is read again as it is, for ReadNumber's problem with it.
+std::optional<std::string> ReadCellNumber(std::string_view field, double& value, bool decimalComma)
 {
-    return std::ranges::any_of(field, [](char c) { return c == ','; });
+    std::array<char, 24> dotted;
+    if (decimalComma && field.size() <= dotted.size()) {
+        bool point = false;
+        for (std::size_t at = 0; at < field.size(); ++at) {
+            point |= field[at] == '.';
+            dotted[at] = field[at] == ',' ? '.' : field[at];
+        }
+        if (!point && !ReadNumber({dotted.data(), field.size()}, value))
+            return std::nullopt;
+    }
+    return ReadNumber(field, value, decimalComma);
 }
 
 // The line split at `separator` alone, as ReadPointLine says. With `tentative`, nullopt when
@@ -60,7 +72,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
     // In a line of ";" or tabs, a "," in a field that begins as a number is its decimal sign.
     const bool decimalComma =
         separator != ',' && std::any_of(first.begin() + 1, first.begin() + got,
-                                        [](const Cell& c) { return BeginsAsNumber(c.text) && HoldsComma(c.text); });
+                                        [](const Cell& c) { return c.comma && BeginsAsNumber(c.text); });
     for (std::size_t f = 1; f < 3; ++f) {
         std::optional<std::string> problem;
         if (f >= got)
@@ -68,7 +80,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
         else if (first[f].text.empty())
             problem = "field " + std::to_string(f + 1) + " is empty";
         else
-            problem = ReadNumber(first[f].text, point.value[f - 1], decimalComma);
+            problem = ReadCellNumber(first[f].text, point.value[f - 1], decimalComma);
         if (problem) {
             if (tentative)
                 return std::nullopt;
@@ -98,7 +110,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
         if (f == 3 && numbers == 3) {
             if (cell.text.empty())
                 continue;
-            if (auto problem = ReadNumber(cell.text, point.value[2], decimalComma))
+            if (auto problem = ReadCellNumber(cell.text, point.value[2], decimalComma))
                 return Faulty(number, *problem);
             point.hasThird = true;
         } else if (f - 1 - numbers < extras) {
@@ -209,9 +221,10 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
 {
     if (IsSkipped(line) || IsEmptyRow(line, layout.separator))
         return {LineKind::Skipped};
-    std::optional<std::string> fault;
-    if (layout.separator)
+    if (layout.separator) {
+        std::optional<std::string> fault;
         return *ReadCells(line, layout.separator, number, layout, point, false, fault);
+    }
     if (layout.semicolons) {
         std::optional<std::string> unused;
         if (std::optional<LineRead> read = ReadCells(line, ';', number, layout, point, true, unused))
@@ -219,6 +232,7 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
     }
     const Fields fields = SplitFields(line);
     if (fields.separators) {
+        std::optional<std::string> fault;
         const unsigned tried = Tried(fields);
         for (const Candidate& candidate : Candidates)
             if (tried & candidate.flag)
@@ -232,7 +246,7 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
         return Faulty(number, *problem);
     if (fields.count != 3 && fields.count != 4)
         return Faulty(number, NotAPoint);
-    point.name.assign(fields.first[0]);
+    AssignCell(point.name, {fields.first[0]});
     point.value = {0.0, 0.0, 0.0};
     point.hasThird = fields.count == 4;
     point.line = number;
@@ -288,8 +302,10 @@ bool CoordinateReader::Next()
         LineRead read = ReadPointLine(*line, number, layout_, point_);
         if (read.kind == LineKind::Skipped)
             continue;
+        // The line after a long header tells whether it is one: a line whose fields fill its
+        // columns, even with a fault further on, which is then that line's.
         if (pending_) {
-            if (read.kind != LineKind::Point || layout_.extraNames.empty())
+            if (layout_.extraNames.empty())
                 return pendingFault();
             layout_.header = true;
             pending_.reset();

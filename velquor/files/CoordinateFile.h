@@ -72,8 +72,9 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
 // faulty line is reported, and so is a file without any point.
 //
 // Before the first point, a first line "sep=;" (or "sep=," or "sep=" and a tab) names the
-// separator, and a header may come; a header of more than four columns is one only when a
-// point with columns after its numbers follows it. The first point line then tells how many
+// separator, and a header may come; a header of more than four columns is one only when the
+// line after it fills columns after its numbers (a fault further on in that line is then
+// that line's). The first point line then tells how many
 // numbers the lines have room for and how many columns follow them: see PointLayout.
 class CoordinateReader {
 public:

@@ -72,10 +72,10 @@ void AppendCsvPoint(std::string& out, const std::vector<Column>& axes, std::stri
     for (std::size_t i = 0; i < axes.size(); ++i) {
         out += dialect.separator;
         if (i < 2 || hasThird) {
-            const std::size_t start = out.size();
             AppendFixed(out, value[i], axes[i].decimals);
-            if (dialect.decimal != '.')
-                std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', dialect.decimal);
+            // The point stands before the decimals, where there are any.
+            if (dialect.decimal != '.' && axes[i].decimals > 0)
+                out[out.size() - static_cast<std::size_t>(axes[i].decimals) - 1] = dialect.decimal;
         }
     }
     for (const std::string& field : extra) {

@@ -83,11 +83,12 @@ bool Split(std::string_view line, Fields& fields)
     const std::size_t n = line.size();
     std::size_t at = 0;
     bool semicolon = false;
+    bool comma = false;
+    bool tab = false;
     bool commaInNumber = false;
     auto skipBlanks = [&] {
         while (at < n && IsBlank(line[at])) {
-            if (line[at] == '\t')
-                fields.separators |= HasTab;
+            tab |= line[at] == '\t';
             ++at;
         }
     };
@@ -102,11 +103,13 @@ bool Split(std::string_view line, Fields& fields)
         if (at == n)
             break;
         if ((Comma && line[at] == ',') || line[at] == ';') {
-            fields.separators |= line[at] == ';' ? HasSemicolon : HasComma;
-            if (line[at] == ';')
+            if (line[at] == ';') {
                 semicolon = true;
-            else if (at == end && at + 1 < n && IsDigit(line[at + 1]))
-                commaInNumber |= IsWholeNumber(line.substr(start, end - start));
+            } else {
+                comma = true;
+                if (at == end && at + 1 < n && IsDigit(line[at + 1]))
+                    commaInNumber |= IsWholeNumber(line.substr(start, end - start));
+            }
             ++at;
             skipBlanks();
             if (at == n) {
@@ -115,6 +118,7 @@ bool Split(std::string_view line, Fields& fields)
             }
         }
     }
+    fields.separators = (semicolon ? HasSemicolon : 0u) | (tab ? HasTab : 0u) | (comma ? HasComma : 0u);
     return commaInNumber && (semicolon || HasTabSeparator(line));
 }
 
@@ -149,58 +153,63 @@ bool BeginsAsNumber(std::string_view field)
     return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == ',';
 }
 
-bool IsEmptyRow(std::string_view line, char separator)
-{
-    return std::ranges::all_of(
-        line, [=](char c) { return IsBlank(c) || (separator ? c == separator : c == ';' || c == ','); });
-}
-
+// On locals: the line's bytes could alias the members, which the loops would then reload.
 bool CellSplit::Next(Cell& cell)
 {
     if (done_)
         return false;
-    const std::size_t n = line_.size();
+    const std::string_view line = line_;
+    const char separator = separator_;
+    const std::size_t n = line.size();
+    std::size_t at = at_;
     auto skipBlanks = [&] {
-        while (at_ < n && IsBlank(line_[at_]) && line_[at_] != separator_)
-            ++at_;
+        while (at < n && IsBlank(line[at]) && line[at] != separator)
+            ++at;
     };
     ++index_;
     skipBlanks();
-    if (at_ < n && line_[at_] == '"') {
-        const std::size_t start = ++at_;
+    if (at < n && line[at] == '"') {
+        const std::size_t start = ++at;
         // The closing quote is one not followed by another; a pair is one quote of the text.
-        for (;; ++at_) {
-            if (at_ == n) {
+        for (;; ++at) {
+            if (at == n) {
                 problem_ = Problem::Unclosed;
                 done_ = true;
                 return false;
             }
-            if (line_[at_] != '"')
+            if (line[at] != '"')
                 continue;
-            if (at_ + 1 < n && line_[at_ + 1] == '"') {
-                ++at_;
+            if (at + 1 < n && line[at + 1] == '"') {
+                ++at;
                 continue;
             }
             break;
         }
-        cell = {line_.substr(start, at_ - start), true};
-        ++at_;
+        const std::string_view text = line.substr(start, at - start);
+        cell = {text, true, std::ranges::any_of(text, [](char c) { return c == ','; })};
+        ++at;
         skipBlanks();
-        if (at_ < n && line_[at_] != separator_) {
+        if (at < n && line[at] != separator) {
             problem_ = Problem::AfterQuote;
             done_ = true;
             return false;
         }
     } else {
-        const std::size_t start = at_;
-        while (at_ < n && line_[at_] != separator_)
-            ++at_;
-        cell = {TrimBlanks(line_.substr(start, at_ - start)), false};
+        // The blanks in front are skipped; those at the end are dropped here.
+        const std::size_t start = at;
+        bool comma = false;
+        for (; at < n && line[at] != separator; ++at)
+            comma |= line[at] == ',';
+        std::size_t end = at;
+        while (end > start && IsBlank(line[end - 1]))
+            --end;
+        cell = {line.substr(start, end - start), false, comma};
     }
-    if (at_ == n)
+    if (at == n)
         done_ = true;
     else
-        ++at_;
+        ++at;
+    at_ = at;
     return true;
 }
 
@@ -216,8 +225,10 @@ std::optional<std::string> CellSplit::Fault() const
 
 void AssignCell(std::string& out, const Cell& cell)
 {
-    out.assign(cell.text);
-    if (!cell.quoted || out.find('"') == std::string::npos)
+    // In place: a name as long as the last line's, as most are, costs a copy and no more.
+    out.resize(cell.text.size());
+    std::copy(cell.text.begin(), cell.text.end(), out.begin());
+    if (!cell.quoted)
         return;
     // Each "" in the text is one quote: keep every other.
     std::size_t to = 0;

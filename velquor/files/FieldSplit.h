@@ -43,8 +43,15 @@ std::optional<std::string> EmptyField(const Fields& fields);
 bool BeginsAsNumber(std::string_view field);
 
 // A line of nothing but blanks and separators, as a spreadsheet writes its empty rows:
-// ";", "," and the tab, or only `separator` when it is not 0.
-bool IsEmptyRow(std::string_view line, char separator);
+// ";", "," and the tab, or only `separator` when it is not 0. Inline: most lines begin with
+// a name, which settles them at the first byte.
+inline bool IsEmptyRow(std::string_view line, char separator)
+{
+    for (char c : line)
+        if (!(c == ' ' || c == '\t' || (separator ? c == separator : c == ';' || c == ',')))
+            return false;
+    return true;
+}
 
 // One field of a line that one separator alone splits, as spreadsheets read a CSV (RFC 4180):
 // the blanks around it are dropped, and one that begins with a double quote runs to the
@@ -52,6 +59,7 @@ bool IsEmptyRow(std::string_view line, char separator);
 struct Cell {
     std::string_view text;  // without its quotes; a quoted one may hold ""
     bool quoted = false;
+    bool comma = false;  // the text holds a ","
 };
 
 // The fields of a line split at `separator` alone, one at a time.

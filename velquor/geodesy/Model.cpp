@@ -117,22 +117,23 @@ Place PlaceOf(const Model& model, bool reversed, const Point3& given, const Poin
     if (model.area) {
         const CoordinateSystem& from = reversed ? model.second : model.first;
         const CoordinateSystem& to = reversed ? model.first : model.second;
-        std::optional<GeographicPoint> place;
-        if (!from.projection)
-            place = GeographicPoint{given[0], given[1]};
-        else if (!to.projection)
-            place = GeographicPoint{converted[0], converted[1]};
-        else if (from.projection->order == AxisOrder::NorthEast)
-            place = from.projection->map.Unproject({given[1], given[0]});
-        else
-            place = from.projection->map.Unproject({given[0], given[1]});
-        if (!place || !InArea(*model.area, place->lat, place->lon))
+        GeographicPoint place{given[0], given[1]};
+        if (from.projection && !to.projection) {
+            place = {converted[0], converted[1]};
+        } else if (from.projection) {
+            const bool northEast = from.projection->order == AxisOrder::NorthEast;
+            const std::optional<GeographicPoint> unprojected = from.projection->map.Unproject(
+                northEast ? GridPoint{given[1], given[0]} : GridPoint{given[0], given[1]});
+            if (!unprojected)
+                return Place::OutsideArea;
+            place = *unprojected;
+        }
+        if (!InArea(*model.area, place.lat, place.lon))
             return Place::OutsideArea;
     }
-    if (height && model.heights)
-        for (double h : {given[2], converted[2]})
-            if (!(model.heights->lowest <= h && h <= model.heights->highest))
-                return Place::OutsideHeights;
+    auto inRange = [&](double h) { return model.heights->lowest <= h && h <= model.heights->highest; };
+    if (height && model.heights && !(inRange(given[2]) && inRange(converted[2])))
+        return Place::OutsideHeights;
     return Place::Inside;
 }
 

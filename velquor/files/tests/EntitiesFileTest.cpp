@@ -67,6 +67,24 @@ TEST(EntitiesFile, KeepsATabInsideAName)
     EXPECT_EQ((*entities)[0].name, "Piata\tUnirii");
 }
 
+// The quotes of a coordinate file's fields are not the entities file's: a name runs to the
+// end of its line and needs none, so one written in quotes keeps them, as before, and a vertex
+// line that a coordinate file would read at its ";" alone reads as before too.
+TEST(EntitiesFile, KeepsItsOwnRulesForQuotesAndVertices)
+{
+    auto result = ParseEntities("POINT \"Borna 1; gard\"\n  326000,5;587000,25;75,4\nPOINT Borna 2\n  1;2\n");
+    const auto* entities = std::get_if<std::vector<Entity>>(&result);
+    ASSERT_NE(entities, nullptr) << std::get<FileError>(result).problem;
+    ASSERT_EQ(entities->size(), 2u);
+    EXPECT_EQ((*entities)[0].name, "\"Borna 1; gard\"");
+    EXPECT_EQ((*entities)[0].vertices, (std::vector<Vertex>{{326000.5, 587000.25, 75.4}}));
+    EXPECT_EQ((*entities)[1].name, "Borna 2");
+    EXPECT_EQ((*entities)[1].vertices, (std::vector<Vertex>{{1, 2, 0}}));
+    auto quoted = ParseEntities("POINT P\n  \"326000\";587000\n");
+    ASSERT_TRUE(std::holds_alternative<FileError>(quoted));
+    EXPECT_EQ(std::get<FileError>(quoted).problem, "'\"326000\"' is not a number");
+}
+
 TEST(EntitiesFile, KeepsAPolygonClosedInTheFileAsItIs)
 {
     auto result = ParseEntities("POLYGON p\n0 0\n1 0\n1 1\n0 0\n");
