@@ -1080,16 +1080,20 @@ TEST(ConvertFileOnThreadsTest, WritesTheBytesOfOneThread)
     const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
     const std::string golden = ReadFile(VELQUOR_TEST_DATA "/TestFile.reversed.csv");
     const std::string sample = ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo");
+    const std::string list = ReadFile(VELQUOR_TEST_DATA "/Spreadsheet.csv");
+    const std::string listGolden = ReadFile(VELQUOR_TEST_DATA "/Spreadsheet.reversed.csv");
     struct Case {
         const char* name;
         std::string input;
         bool reversed;
+        const std::string* golden = nullptr;  // what one thread writes, where a file says it
     } cases[] = {
         {"one line", "P1 46.1 25.1 100", false},
         {"two lines", "P1 46.1 25.1 100\nP2 46.2 25.2\n", false},
-        {"the sample", sample, true},
+        {"the sample", sample, true, &golden},
         {"the sample from a spreadsheet", "Nume;N;E;H\r\n" + InSpreadsheetDialect(golden.substr(golden.find('\n') + 1)),
          false},
+        {"a spreadsheet's list with codes", list, true, &listGolden},
         {"a header and a thousand points", "Name N E H\n" + Joined(ManyLines(1000)), false},
         {"a byte order mark and a thousand points", "\xEF\xBB\xBF" + Joined(ManyLines(1000)), false},
     };
@@ -1098,8 +1102,8 @@ TEST(ConvertFileOnThreadsTest, WritesTheBytesOfOneThread)
         one.files = {{L"m.mtr", c.reversed ? model : std::string(Stereo70)}, {L"in.coo", c.input}};
         ASSERT_EQ(one.Run(ConvertRequest(c.reversed)), 0) << c.name;
         const std::string expected = one.files[L"out.csv"];
-        if (c.input == sample) {
-            EXPECT_EQ(expected, golden);
+        if (c.golden) {
+            EXPECT_EQ(expected, *c.golden);
         }
         const std::size_t afterFirst = c.input.size() - c.input.find('\n') - 1;
         for (unsigned threads : {2u, 3u, 8u}) {
