@@ -1,9 +1,10 @@
 # The converter benchmark's table and goals (bench/converter.sh), from its figures, one line
 # each: "run POINTS PROGRAM MS KIB RESULT" for a run (the result with "_" for spaces) and
-# "diff POINTS PROGRAM COMPARED GROUND HEIGHT GROUND_BEYOND HEIGHT_BEYOND" for the largest
-# differences of a program's last run from cct's, in millimetres.
+# "diff POINTS PROGRAM COMPARED GROUND HEIGHT GROUND_BEYOND HEIGHT_BEYOND SAME" for the largest
+# differences of a program's last run from cct's, in millimetres, and whether its CSV is the
+# 64-bit converter's on all cores ("same" or "differs").
 # Set: programs and sizes (each a list, in the table's order), emulated and x86_runs
-# ("true" or "false").
+# ("true" or "false"), cores (the machine's count).
 
 function median(list,    v, k, i, j, t) {
     k = split(list, v, " ")
@@ -33,6 +34,7 @@ $1 == "diff" {
     points += $4
     diff[key] = $5 " / " $6
     beyond[key] = $7 " / " $8
+    same[key] = $9
     if (!any || $5 + 0 > ground + 0) ground = $5
     if (!any || $6 + 0 > height + 0) height = $6
     if (!any || $7 + 0 > groundBeyond + 0) groundBeyond = $7
@@ -41,20 +43,24 @@ $1 == "diff" {
 }
 
 END {
-    names["x64"] = "Velquor.exe 64-bit"; names["x86"] = "Velquor.exe 32-bit"; names["cct"] = "cct (PROJ 9)"
+    names["x64"] = "Velquor.exe 64-bit"; names["x64-1"] = "64-bit, one core"; names["x86"] = "Velquor.exe 32-bit"
+    names["base"] = "baseline 64-bit"; names["copy"] = "copy floor"; names["cct"] = "cct (PROJ 9)"
     np = split(programs, program, " ")
     ns = split(sizes, size, " ")
     for (s = 1; s <= ns; s++)
         has[size[s]] = 1
 
-    printf "| %10s | %-18s | %8s | %12s | %8s | %10s | %25s | %25s | %s |\n", "points", "program", "wall s",
-        "points/s", "peak MiB", "/ cct", "diff mm: ground / height", "beyond rounding (goal)", "result"
-    printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "------------", "--------------------", "----------",
-        "--------------", "----------", "------------", "---------------------------",
-        "---------------------------", "--------"
+    printf "| %10s | %-18s | %8s | %12s | %8s | %7s | %7s | %7s | %25s | %25s | %7s | %s |\n", "points", "program",
+        "wall s", "points/s", "peak MiB", "/ copy", "/ cct", "/ base", "diff mm: ground / height",
+        "beyond rounding (goal)", "CSV", "result"
+    printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "------------", "--------------------", "----------",
+        "--------------", "----------", "---------", "---------", "---------", "---------------------------",
+        "---------------------------", "---------", "--------"
     for (s = 1; s <= ns; s++) {
         n = size[s]
         cctMs = median(wall[n, "cct"])
+        copyMs = median(wall[n, "copy"])
+        baseMs = (n SUBSEP "base") in wall ? median(wall[n, "base"]) : 0
         for (p = 1; p <= np; p++) {
             who = program[p]
             ms = median(wall[n, who])
@@ -62,15 +68,20 @@ END {
             seconds = sprintf("%.3f", ms / 1000)
             rate = sprintf("%.0f", n / (ms / 1000))
             ratio = sprintf("%.3f", ms / cctMs)
+            toCopy = sprintf("%.3f", ms / copyMs)
+            toBase = baseMs > 0 ? sprintf("%.3f", ms / baseMs) : "-"
             if (who == "x86" && emulated == "true") {
                 seconds = "emulated"
                 rate = "-"
-                ratio = "-"
+                ratio = toCopy = toBase = "-"
             }
-            d = who == "cct" ? "-" : diff[n, who]
-            b = who == "cct" ? "-" : beyond[n, who]
-            printf "| %10s | %-18s | %8s | %12s | %8.1f | %10s | %25s | %25s | %s |\n", n, names[who], seconds,
-                rate, sprintf("%.6g", kib / 1024), ratio, d, b, spaced(result[n, who])
+            measured = who != "cct" && who != "copy"
+            d = measured ? diff[n, who] : "-"
+            b = measured ? beyond[n, who] : "-"
+            c = measured ? same[n, who] : "-"
+            printf "| %10s | %-18s | %8s | %12s | %8.1f | %7s | %7s | %7s | %25s | %25s | %7s | %s |\n", n,
+                names[who], seconds, rate, sprintf("%.6g", kib / 1024), toCopy, ratio, toBase, d, b, c,
+                spaced(result[n, who])
         }
     }
 
@@ -78,13 +89,23 @@ END {
     if (1000000 in has) {
         a = median(wall[1000000, "cct"])
         b = median(wall[1000000, "x64"])
-        printf "goal: 1,000,000 points at least 5 times faster than cct (64-bit): %.2f times: %s\n", a / b,
-            (a / b >= 5 ? "met" : "missed")
+        printf "goal: 1,000,000 points at least 15 times faster than cct (64-bit): %.2f times: %s\n", a / b,
+            (a / b >= 15 ? "met" : "missed")
+        c = median(wall[1000000, "copy"])
+        one = median(wall[1000000, "x64-1"])
+        printf "goal: 1,000,000 points within 3 times the copy floor (64-bit, %d cores): %.2f times: %s " \
+            "(one core: %.2f times)\n", cores, b / c, (cores < 4 ? "not measured below 4 cores" : b / c <= 3 ? "met" : "missed"),
+            one / c
+        if ((1000000 SUBSEP "base") in wall) {
+            base = median(wall[1000000, "base"])
+            printf "goal: 1,000,000 points no slower than the baseline, on one core: %.3f times its time: %s " \
+                "(all cores: %.3f)\n", one / base, (one <= base ? "met" : "missed"), b / base
+        }
     }
     if ((10000 in has) && (10000000 in has)) {
         for (p = 1; p <= np; p++) {
             who = program[p]
-            if (who == "cct")
+            if (who == "cct" || who == "copy" || !((10000 SUBSEP who) in peak))
                 continue
             a = median(peak[10000000, who])
             b = median(peak[10000, who])

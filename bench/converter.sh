@@ -2,14 +2,19 @@
 # The converter benchmark: usage: bench/converter.sh [ROUNDS [POINTS...]]
 # (default: 3 rounds, of 10000, 1000000 and 10000000 points; 10000000 points get one round).
 # Makes random Stereo 70 points inside the sample model's area, then converts them reversed
-# to ETRS89 as "Convert file" does: with the 64-bit and the 32-bit Velquor.exe under Wine,
-# each started from the shell with the command line the program gives it and reporting to a
-# window of its own, and with PROJ's cct (Debian's proj-bin, installed here when missing) on
-# the same points with the same transformation, the three in turn. It prints the load average
-# and one table: wall time (the start under Wine included), points per second, peak memory
-# (the process's VmHWM, from GNU time), the ratio to cct, and the largest differences between
-# the converter's and cct's results over every point, on the ground and in height, in
-# millimetres, as the CSV reads and beyond its rounding (the goal's reading); then the goals.
+# to ETRS89 as "Convert file" does, in turn: with the 64-bit Velquor.exe under Wine on all
+# cores and on one (taskset -c 0), and the 32-bit one, each started from the shell with the
+# command line the program gives it and reporting to a window of its own; with the copy floor
+# (bench/CopyFloor.cpp: the input read in 1 MiB blocks and the CSV's bytes written, flushed
+# and renamed as the converter does, no work on the text); and with PROJ's cct (Debian's
+# proj-bin, installed here when missing) on the same points with the same transformation.
+# BASELINE=PATH adds another build of Velquor.exe (64-bit), an earlier commit's, say, to the
+# turns. It prints the core count, the load average and one table: wall time (the start under
+# Wine included), points per second, peak memory (the process's VmHWM, from GNU time), the
+# ratios to the copy floor, to cct and to the baseline, the largest differences between the
+# converter's and cct's results over every point, on the ground and in height, in
+# millimetres, as the CSV reads and beyond its rounding (the goal's reading), and whether each
+# converter's CSV is byte for byte the 64-bit one's on all cores; then the goals.
 # The comparison is bench/converter-difference.awk, the table and the goals
 # bench/converter-table.awk, and cct's pipeline bench/stereo70-etrs89.pipeline.
 # NO_32BIT=1 leaves the 32-bit converter out.
@@ -38,7 +43,9 @@ fi
 
 run cmake -S "$root" -B "$x64" --toolchain "$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-run cmake --build "$x64" -j 2 --target Velquor bench_notice_window >/dev/null
+run cmake --build "$x64" -j 2 --target Velquor bench_notice_window bench_copy_floor >/dev/null
+baseline=${BASELINE:-}
+[ -z "$baseline" ] || baseline=$(realpath "$baseline")
 x86_runs=true
 wine32_runs || x86_runs=false
 # Under CPU emulation a 32-bit run of 1,000,000 points takes half an hour: NO_32BIT=1 leaves it out.
@@ -53,8 +60,12 @@ if $x86_runs; then
 fi
 
 mkdir -p "$work"
-# The model of the sample, under a plain name, and the same transformation for cct.
+# The model of the sample, under a plain name, and the same transformation for cct. The
+# baseline gets it without its area of use and range of heights, which an earlier build may
+# not read: they refuse points outside and change no converted one, and every point here lies
+# inside.
 cp "$root/sample/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr" "$work/model.mtr"
+grep -Ev '^(area|heights) ' "$work/model.mtr" >"$work/model-base.mtr"
 read -r -d '' -a pipeline < <(grep -v '^#' "$root/bench/stereo70-etrs89.pipeline") || true
 
 wine_session "$prefix" "$log" 640x480x24
@@ -81,11 +92,16 @@ points_file() {
 }
 
 now() { date +%s%N; }
-# Runs one conversion; prints "wall-seconds peak-KiB result".
+# Runs one conversion: convert BITS INPUT OUTPUT [EXE [COMMAND-PREFIX...]]; prints
+# "wall-ms peak-KiB result".
 convert() {
-    local bits=$1 input=$2 output=$3 tree=$x64 loader
+    local bits=$1 input=$2 output=$3 tree=$x64 loader exe model=$work/model.mtr
+    shift 3
     loader=$(wine_loader "$bits")
     [ "$bits" = 64 ] || tree=$x86
+    exe=${1:-$tree/velquor/Velquor.exe}
+    [ "$exe" != "$baseline" ] || model=$work/model-base.mtr
+    shift $(($# > 0 ? 1 : 0))
     rm -f "$output" "$work/handle" "$work/result"
     "$WINELOADER" "$x64/bench/bench_notice_window.exe" "$(windows_path "$work/handle")" \
         "$(windows_path "$work/result")" </dev/null >>"$log" 2>&1 &
@@ -101,8 +117,8 @@ convert() {
     fi
     local start end code=0
     start=$(now)
-    /usr/bin/time -f %M -o "$work/peak" timeout 3600 "$loader" "$tree/velquor/Velquor.exe" "/F" \
-        "$(windows_path "$work/model.mtr")" 1 T "$(windows_path "$input")" "$(windows_path "$output")" F \
+    /usr/bin/time -f %M -o "$work/peak" timeout 3600 "$@" "$loader" "$exe" "/F" \
+        "$(windows_path "$model")" 1 T "$(windows_path "$input")" "$(windows_path "$output")" F \
         "$(tr -d '\r\n' <"$work/handle")" </dev/null >>"$log" 2>&1 || code=$?
     end=$(now)
     for _ in $(seq 100); do
@@ -125,18 +141,38 @@ transform() {
     echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/peak") $([ "$code" -eq 0 ] && echo done || echo "exit_$code")"
 }
 
+# The copy floor: copy INPUT CSV OUTPUT; prints "wall-ms peak-KiB result".
+copy() {
+    local start end code=0
+    rm -f "$3"
+    start=$(now)
+    /usr/bin/time -f %M -o "$work/peak" "$WINELOADER" "$x64/bench/bench_copy_floor.exe" "$(windows_path "$1")" \
+        "$(windows_path "$2")" "$(windows_path "$3")" </dev/null >>"$log" 2>&1 || code=$?
+    end=$(now)
+    local result=done
+    [ "$code" -eq 0 ] && cmp -s "$2" "$3" || result="exit_$code"
+    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/peak") $result"
+}
+
 # How many points, and the largest differences in millimetres between the CSV's and cct's.
 difference() {
     tail -n +2 "$1" | tr -d '\r' | tr ',' ' ' | paste -d ' ' - "$2" | awk -f "$root/bench/converter-difference.awk"
 }
 
-programs=(x64 cct)
-$x86_runs && programs=(x64 x86 cct)
+programs=(copy x64 x64-1)
+$x86_runs && programs+=(x86)
+[ -z "$baseline" ] || programs+=(base)
+programs+=(cct)
+cores=$(nproc)
+echo "cores: $cores"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 figures=$work/figures
 : >"$figures"
 for n in "${sizes[@]}"; do
     input=$(points_file "$n")
+    # One conversion unmeasured: the CSV the copy floor writes, and the input in the file cache.
+    set -- $(convert 64 "$input" "$work/floor-$n.csv")
+    [ "$3" != "${3#done}" ] || { echo "the first conversion of $n points failed: $3" >&2; exit 1; }
     turns=$rounds
     [ "$n" -lt 10000000 ] || turns=1
     for ((round = 0; round < turns; round++)); do
@@ -147,8 +183,11 @@ for n in "${sizes[@]}"; do
                 continue
             fi
             case $program in
+            copy) set -- $(copy "$input" "$work/floor-$n.csv" "$work/out-copy.csv") ;;
             x64) set -- $(convert 64 "$input" "$work/out-x64.csv") ;;
+            x64-1) set -- $(convert 64 "$input" "$work/out-x64-1.csv" "" taskset -c 0) ;;
             x86) set -- $(convert 32 "$input" "$work/out-x86.csv") ;;
+            base) set -- $(convert 64 "$input" "$work/out-base.csv" "$baseline") ;;
             cct) set -- $(transform "$input" "$work/out-cct.txt") ;;
             esac
             echo "run $n $program $1 $2 $3" >>"$figures"
@@ -156,12 +195,16 @@ for n in "${sizes[@]}"; do
         done
     done
     for program in "${programs[@]}"; do
-        [ "$program" != cct ] || continue
-        echo "diff $n $program $(difference "$work/out-$program.csv" "$work/out-cct.txt")" >>"$figures"
+        [ "$program" != cct ] && [ "$program" != copy ] || continue
+        # A run that failed left no CSV to compare: its result says so in the table.
+        [ -f "$work/out-$program.csv" ] || continue
+        same=same
+        cmp -s "$work/out-$program.csv" "$work/out-x64.csv" || same=differs
+        echo "diff $n $program $(difference "$work/out-$program.csv" "$work/out-cct.txt") $same" >>"$figures"
     done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
-awk -v programs="${programs[*]}" -v sizes="${sizes[*]}" -v emulated="$emulated" -v x86_runs="$x86_runs" \
+awk -v programs="${programs[*]}" -v sizes="${sizes[*]}" -v emulated="$emulated" -v x86_runs="$x86_runs" -v cores="$cores" \
     -f bench/converter-table.awk "$figures"

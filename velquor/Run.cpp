@@ -114,7 +114,36 @@ std::optional<Failure> OverAnInput(const Request& request, const wchar_t* input,
 }
 
 // The CSV is written in blocks of about this size.
-constexpr std::size_t Block = std::size_t{1} << 20;
+constexpr std::size_t CsvBlock = std::size_t{1} << 20;
+
+// Reads and converts a block's lines, up to the first that cannot be read or converted. Its
+// locals are allocated once a block, so that a line allocates nothing.
+void ConvertLines(Block& block, const PointLayout& layout, const PointConverter& converter)
+{
+    block.csv.clear();
+    block.lines = 0;
+    block.faultLine.reset();
+    block.unconverted = false;
+    NamedPoint point{};
+    BlockLines lines(block.text);
+    while (std::optional<std::string_view> line = lines.Next()) {
+        const int number = ++block.lines;
+        LineRead read = ReadPointLine(*line, number, layout, point);
+        if (read.kind == LineKind::Skipped)
+            continue;
+        if (read.kind == LineKind::Faulty) {
+            block.faultLine = number;
+            block.problem = std::move(read.error.problem);
+            return;
+        }
+        if (std::optional<FileError> error = converter.Append(point, block.csv)) {
+            block.faultLine = number;
+            block.problem = std::move(error->problem);
+            block.unconverted = true;
+            return;
+        }
+    }
+}
 
 int ConvertFile(const Request& request, const Io& io)
 {
@@ -139,7 +168,7 @@ int ConvertFile(const Request& request, const Io& io)
     // been read, so that a fault of the input always comes first.
     output = io.create(request.output);
     std::string csv;
-    csv.reserve(Block + 1024);
+    csv.reserve(CsvBlock + 1024);
     auto flush = [&] {
         if (output && !output->Append(csv))
             output.reset();
@@ -151,7 +180,9 @@ int ConvertFile(const Request& request, const Io& io)
     Progress progress(input->size);
     // The first point tells the CSV's dialect.
     std::optional<PointConverter> converter;
-    while (points.Next()) {
+    // After it, a large file of bytes goes on in blocks, converted on several threads.
+    bool inBlocks = false;
+    while (!inBlocks && points.Next()) {
         if (!converter) {
             converter.emplace(model, request.reversed, DialectOf(points.Form(), points.DecimalComma()),
                               points.Layout());
@@ -159,15 +190,51 @@ int ConvertFile(const Request& request, const Io& io)
         }
         if (std::optional<FileError> error = converter->Append(points.Point(), csv))
             return fail({Fault::PointNotConverted, At(request.input, error->line, widen()(error->problem))});
-        if (csv.size() >= Block)
+        if (csv.size() >= CsvBlock)
             flush();
         if (std::optional<int> percent = progress.Step(points.Consumed()))
             io.notify(*percent, ProgressKeyword);
+        inBlocks = io.threads.count > 1 && input->size >= io.threads.from && !IsUtf16(points.Form());
     }
-    if (points.Unreadable())
-        return fail({Fault::InputUnreadable, At(request.input, 0, L"the coordinate file cannot be read.")});
-    if (const std::optional<FileError>& error = points.Error())
-        return fail({Fault::InputFormat, At(request.input, error->line, widen()(error->problem))});
+    if (inBlocks) {
+        flush();
+        LineReader& lines = points.Lines();
+        const std::size_t size = BlockSize(io.threads, input->size);
+        const PointLayout layout = points.Layout();
+        int before = lines.Number();  // the lines before the block being written
+        std::optional<Failure> failure;
+        ConvertBlocks(
+            io.threads,
+            [&](Block& block) {
+                if (!lines.NextBlock(block.text, size))
+                    return false;
+                block.end = lines.Consumed();
+                return true;
+            },
+            [&](Block& block) { ConvertLines(block, layout, *converter); },
+            [&](Block& block) {
+                if (block.faultLine) {
+                    failure = Failure{block.unconverted ? Fault::PointNotConverted : Fault::InputFormat,
+                                      At(request.input, before + *block.faultLine, widen()(block.problem))};
+                    return false;
+                }
+                before += block.lines;
+                csv.swap(block.csv);
+                flush();
+                if (std::optional<int> percent = progress.Step(block.end))
+                    io.notify(*percent, ProgressKeyword);
+                return true;
+            });
+        if (failure)
+            return fail(*failure);
+        if (lines.Unreadable())
+            return fail({Fault::InputUnreadable, At(request.input, 0, L"the coordinate file cannot be read.")});
+    } else {
+        if (points.Unreadable())
+            return fail({Fault::InputUnreadable, At(request.input, 0, L"the coordinate file cannot be read.")});
+        if (const std::optional<FileError>& error = points.Error())
+            return fail({Fault::InputFormat, At(request.input, error->line, widen()(error->problem))});
+    }
     if (std::optional<int> percent = progress.Step(input->size))
         io.notify(*percent, ProgressKeyword);
     flush();

@@ -3,6 +3,7 @@
 // The converter's three jobs, free of the platform: what it reads, writes and reports goes
 // through the Io the program gives it.
 
+#include "velquor/ParallelConvert.h"
 #include "velquor/Request.h"
 #include "velquor/files/LineReader.h"
 
@@ -79,6 +80,8 @@ struct Io {
     // be done.
     std::function<std::optional<std::wstring>(std::string_view bytes)> freshDrawing;
     std::function<bool(const std::wstring& path)> open;
+    // Where a large coordinate file is converted.
+    Threads threads;
 };
 
 // Percentages done, each once: the figure when it differs from the last one given. `done`

@@ -10,7 +10,9 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <bit>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -212,6 +214,55 @@ bool OpenWithItsProgram(const std::wstring& path)
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
+// A thread of a conversion's work; its end is waited for when it goes.
+class WorkThread : public velquor::Thread {
+public:
+    explicit WorkThread(std::function<void()> work)
+        : work_(std::move(work)), handle_(CreateThread(nullptr, 0, Start, this, 0, nullptr))
+    {
+    }
+    ~WorkThread() override
+    {
+        if (!handle_)
+            return;
+        WaitForSingleObject(handle_, INFINITE);
+        CloseHandle(handle_);
+    }
+    WorkThread(const WorkThread&) = delete;
+    WorkThread& operator=(const WorkThread&) = delete;
+
+    bool Started() const { return handle_ != nullptr; }
+
+private:
+    static DWORD WINAPI Start(void* self)
+    {
+        static_cast<WorkThread*>(self)->work_();
+        return 0;
+    }
+
+    std::function<void()> work_;
+    HANDLE handle_;
+};
+
+std::unique_ptr<velquor::Thread> StartThread(std::function<void()> work)
+{
+    auto thread = std::make_unique<WorkThread>(std::move(work));
+    if (!thread->Started())
+        return nullptr;
+    return thread;
+}
+
+// The processors this process may run on, as its affinity says (a start pinned to one core
+// converts on one).
+unsigned Processors()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
+        return 1;
+    return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+}
+
 // The notices go to the window the front end named; the converter waits while it handles them.
 void Notify(HWND window, int number, const std::wstring& text)
 {
@@ -253,6 +304,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         .complain = Complain,
         .freshDrawing = FreshDrawing,
         .open = OpenWithItsProgram,
+        .threads = {.count = Processors(), .start = StartThread},
     };
     try {
         return velquor::Run(request, io);

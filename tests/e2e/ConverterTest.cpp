@@ -7,6 +7,8 @@
 #include "velquor/files/EntitiesFile.h"
 #include "velquor/files/ZipFile.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -100,6 +102,63 @@ TEST_F(ReferenceConverterTest, ABrokenLineEndsInTheErrorBoxAndLeavesNoFile)
         EXPECT_NE(box.text.find(L"'x'"), std::wstring::npos) << testing::PrintToString(box.text);
         ASSERT_TRUE(app->Answer(box.window, IDOK));
         EXPECT_EQ(ReadBytes(output), c.before);
+    }
+    EXPECT_TRUE(FilesEndingIn(Above() + L"\\_Points", L".part").empty());
+}
+
+// A file of more than 1 MiB is converted on the converter's threads: the CSV is the bytes of
+// one thread, and a fault on its last line is reported at that line with nothing written.
+TEST_F(ReferenceConverterTest, ALargeFileConvertsOnThreadsAsOnOne)
+{
+    std::string points;
+    for (long long i = 1; i <= 40000; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "P%lld %.3f %.3f %.3f\n", i,
+                      250000.125 + static_cast<double>(i * 7919 % 500000),
+                      150000.5 + static_cast<double>(i * 104729 % 700000), 0.25 + static_cast<double>(i % 2500));
+        points += line;
+    }
+    ASSERT_GT(points.size(), std::size_t{1} << 20);
+    struct Case {
+        const char* name;
+        std::string input;
+        const wchar_t* box;
+    } cases[] = {
+        {"every line a point", points, nullptr},
+        {"the last line faulty", points + "P40001 326186.828 587768.x 70.769\n", L"line 40001: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring input = Above() + L"\\_Points\\large.coo";
+        std::wstring output = Above() + L"\\_Points\\large.csv";
+        WriteBytes(input, c.input);
+        std::filesystem::remove(output);
+        SetText(IdLabeledEditInp, input);
+        SetText(IdLabeledEditOutCsv, output);
+        app->Click(Control(IdButtonConvert));
+        MessageBoxSeen box = app->WaitForMessageBox(ConverterLimit);
+        ASSERT_TRUE(box.window);
+        if (c.box) {
+            EXPECT_EQ(box.text.rfind(L"ERROR (6): " + input + L", " + c.box, 0), 0u)
+                << testing::PrintToString(box.text);
+            ASSERT_TRUE(app->Answer(box.window, IDOK));
+            EXPECT_FALSE(ReadBytes(output));
+        } else {
+            EXPECT_EQ(box.text, L"Velquor conversion done.");
+            ASSERT_TRUE(app->Answer(box.window, IDOK));
+            velquor::Request request = DefaultRequest(velquor::RequestKind::ConvertFile);
+            request.input = input;
+            request.output = output;
+            std::optional<std::string> expected = ExpectedOutput(request);
+            ASSERT_TRUE(expected);
+            std::optional<std::string> csv = ReadBytes(output);
+            ASSERT_TRUE(csv);
+            // Compared whole, shown from the first difference: a diff of two such files takes long.
+            const auto [mine, theirs] = std::mismatch(csv->begin(), csv->end(), expected->begin(), expected->end());
+            EXPECT_TRUE(*csv == *expected)
+                << "from byte " << (mine - csv->begin()) << ": " << std::string(mine, std::min(mine + 200, csv->end()))
+                << "\nexpected: " << std::string(theirs, std::min(theirs + 200, expected->end()));
+        }
     }
     EXPECT_TRUE(FilesEndingIn(Above() + L"\\_Points", L".part").empty());
 }

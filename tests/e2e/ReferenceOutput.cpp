@@ -75,6 +75,8 @@ std::optional<std::string> ExpectedOutput(const velquor::Request& request)
                 return std::optional<std::wstring>(L"drawing.kmz");
             },
         .open = [](const std::wstring&) { return true; },
+        // On one thread: what a conversion on several must give.
+        .threads = {},
     };
     return velquor::Run(request, io) == 0 ? written : std::nullopt;
 }

@@ -93,6 +93,9 @@ public:
     bool DecimalComma() const { return decimalComma_; }
     // What the first lines decided; known once the first point was read.
     const PointLayout& Layout() const { return layout_; }
+    // The file's lines, to be read on in blocks after a point, each line with Layout() and
+    // ReadPointLine.
+    LineReader& Lines() { return lines_; }
 
 private:
     LineReader lines_;

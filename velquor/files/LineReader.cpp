@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace velquor {
@@ -21,14 +22,27 @@ const char* FindNewline(const char* p, std::size_t n)
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
         word ^= ones * '\n';
-        // A byte of word is zero, there is a "\n", when this sets its high bit.
-        if ((word - ones) & ~word & highs)
+        // A byte of word is zero, there is a "\n", when this sets its high bit; the lowest
+        // bit set is that of the first such byte (a borrow only sets bits above it).
+        if (const std::uint64_t zeros = (word - ones) & ~word & highs) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + std::countr_zero(zeros) / 8;
             break;
+        }
     }
     for (; p < end; ++p)
         if (*p == '\n')
             return p;
     return nullptr;
+}
+
+// The last "\n" in [first, limit), or else the first in [limit, end), or nullptr.
+const char* LineEndNear(const char* first, const char* limit, const char* end)
+{
+    for (const char* at = limit; at > first; --at)
+        if (at[-1] == '\n')
+            return at - 1;
+    return FindNewline(limit, static_cast<std::size_t>(end - limit));
 }
 
 }  // namespace
@@ -116,6 +130,92 @@ std::optional<std::string_view> LineReader::Next()
         if (atEnd_ || unreadable_ || !Fill())
             return std::nullopt;
     }
+}
+
+// Reads from the source into `block` after its first `from` bytes, up to its size; at the end
+// of the file or when the source fails (false), the block keeps what was read.
+bool LineReader::Read(std::string& block, std::size_t from)
+{
+    while (from < block.size()) {
+        std::optional<std::size_t> read = source_(block.data() + from, block.size() - from);
+        if (!read || *read == 0) {
+            block.resize(from);
+            unreadable_ = !read;
+            atEnd_ = read.has_value();
+            return read.has_value();
+        }
+        from += *read;
+    }
+    return true;
+}
+
+// A block is cut after the last line ending before `size` (or the first after it, for a
+// longer line). While the buffer holds that much, the block is taken from it; else the
+// buffered bytes come first, then the source's straight into the block, and what follows
+// the cut goes back into the buffer.
+bool LineReader::NextBlock(std::string& block, std::size_t size)
+{
+    block.clear();
+    if (unreadable_)
+        return false;
+    size = std::max(size, std::size_t{1});
+    if (end_ - begin_ >= size) {
+        const char* const first = buffer_.data() + begin_;
+        if (const char* cut = LineEndNear(first, first + size, buffer_.data() + end_)) {
+            const auto taken = static_cast<std::size_t>(cut - first) + 1;
+            block.assign(first, taken);
+            begin_ += taken;
+            consumed_ += taken;
+            return true;
+        }
+    }
+    block.append(buffer_.data() + begin_, end_ - begin_);
+    begin_ = end_ = 0;
+    std::size_t searched = 0;  // [0, searched) holds no line ending
+    const char* cut = nullptr;
+    for (;;) {
+        if (block.size() >= size || atEnd_) {
+            const char* const first = block.data() + searched;
+            cut = LineEndNear(first, block.data() + std::max(searched, std::min(block.size(), size)),
+                              block.data() + block.size());
+            if (cut || atEnd_)
+                break;
+            searched = block.size();
+        }
+        const std::size_t old = block.size();
+        block.resize(old < size ? size : old + size);
+        if (!Read(block, old)) {
+            // The whole lines before the failure are given still, as Next gives them.
+            const std::size_t last = block.rfind('\n');
+            block.resize(last == std::string::npos ? 0 : last + 1);
+            consumed_ += block.size();
+            return !block.empty();
+        }
+    }
+    if (cut) {
+        const auto taken = static_cast<std::size_t>(cut - block.data()) + 1;
+        const std::size_t rest = block.size() - taken;
+        if (rest > buffer_.size())
+            buffer_.resize(rest);
+        std::copy_n(block.data() + taken, rest, buffer_.data());
+        end_ = rest;
+        block.resize(taken);
+    }
+    consumed_ += block.size();
+    return !block.empty();
+}
+
+std::optional<std::string_view> BlockLines::Next()
+{
+    if (rest_.empty())
+        return std::nullopt;
+    const char* newline = FindNewline(rest_.data(), rest_.size());
+    const std::size_t length = newline ? static_cast<std::size_t>(newline - rest_.data()) : rest_.size();
+    std::string_view line = rest_.substr(0, length);
+    rest_.remove_prefix(newline ? length + 1 : length);
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
 }
 
 // The same for UTF-16: a line ends at the unit U+000A, and is given in UTF-8, in line_;

@@ -57,8 +57,17 @@ public:
     // Known once Next was called.
     TextForm Form() const { return form_.value_or(TextForm::Bytes); }
 
+    // The whole lines after the last one Next gave, with their line endings, into `block`:
+    // about `size` bytes of them, more when one line is longer; the final line of the file
+    // needs no line ending. false when there is none, at the end of the file or when the
+    // source fails (Unreadable); the whole lines read before a failure come first. Only for a
+    // file of bytes, once Next gave a line; Number then stays the number of that line, and
+    // Consumed counts the blocks' bytes too.
+    bool NextBlock(std::string& block, std::size_t size);
+
 private:
     bool Fill();
+    bool Read(std::string& block, std::size_t from);
     // Out of line, so that the frame of Next, which every line of a file of bytes takes,
     // holds none of their locals and needs no stack guard.
     [[gnu::noinline]] bool FindForm();
@@ -75,6 +84,17 @@ private:
     std::optional<TextForm> form_;
     bool bytes_ = false;  // the form is known, and its lines are bytes
     std::string line_;    // a UTF-16 line in UTF-8
+};
+
+// The lines of a block that LineReader::NextBlock gave, as Next gives them: without their
+// line endings.
+class BlockLines {
+public:
+    explicit BlockLines(std::string_view block) : rest_(block) {}
+    std::optional<std::string_view> Next();
+
+private:
+    std::string_view rest_;
 };
 
 }  // namespace velquor

@@ -96,12 +96,12 @@ void AppendExact(std::string& out, double value, int decimals)
     out += digits;
 }
 
-// The usual number of a coordinate file, [-]digits[.digits] with at most 15 digits in all:
-// its digits as a whole number are exact in a double and so is 10^decimals, so one division
-// rounds it as std::from_chars does. false for any other field, which that reads, and
-// always where doubles are worked out in wider registers (x87, as in the 32-bit build),
-// whose division rounds twice.
-bool ReadShortDecimal(std::string_view s, double& value)
+// The usual number of a coordinate file, [-]digits[(.|,)digits] with at most 15 digits in all
+// and `decimalSign` between them: its digits as a whole number are exact in a double and so
+// is 10^decimals, so one division rounds it as std::from_chars does. false for any other
+// field, which that reads, and always where doubles are worked out in wider registers (x87,
+// as in the 32-bit build), whose division rounds twice.
+bool ReadShortDecimal(std::string_view s, double& value, char decimalSign)
 {
     if (FLT_EVAL_METHOD != 0)
         return false;
@@ -110,18 +110,25 @@ bool ReadShortDecimal(std::string_view s, double& value)
     const bool negative = at != end && *at == '-';
     if (negative)
         ++at;
+    // One subtraction and one comparison a digit, the running number in a register.
     std::uint64_t digits = 0;
-    auto readDigits = [&] {
-        const char* const first = at;
-        for (; at != end && IsDigit(*at); ++at)
-            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
-        return at - first;
+    auto readDigits = [&digits, end](const char* from) {
+        for (; from != end; ++from) {
+            const unsigned digit = static_cast<unsigned char>(*from) - unsigned{'0'};
+            if (digit > 9)
+                break;
+            digits = digits * 10 + digit;
+        }
+        return from;
     };
-    const std::ptrdiff_t whole = readDigits();
+    const char* const first = at;
+    at = readDigits(at);
+    const std::ptrdiff_t whole = at - first;
     std::ptrdiff_t decimals = 0;
-    if (at != end && *at == '.') {
-        ++at;
-        decimals = readDigits();
+    if (at != end && *at == decimalSign) {
+        const char* const point = ++at;
+        at = readDigits(at);
+        decimals = at - point;
         if (decimals == 0)
             return false;
     }
@@ -157,12 +164,14 @@ std::optional<std::string> ReadOtherNumber(std::string_view field, std::string_v
 std::optional<std::string> ReadNumber(std::string_view field, double& value, bool decimalComma)
 {
     if (!decimalComma) {
-        if (ReadShortDecimal(field, value))
+        if (ReadShortDecimal(field, value, '.'))
             return std::nullopt;
         return ReadOtherNumber(field, field, value);
     }
     if (field.find('.') != std::string_view::npos)
         return Quoted(field) + " has a decimal point in a line of decimal commas";
+    if (ReadShortDecimal(field, value, ','))
+        return std::nullopt;
     std::string dotted(field);
     std::replace(dotted.begin(), dotted.end(), ',', '.');
     return ReadOtherNumber(dotted, field, value);
@@ -190,15 +199,23 @@ void AppendFixed(std::string& out, double value, int decimals)
         return;
     }
     const bool negative = value < 0 && whole != 0;
+    // The decimals two at a time, then the point and the whole part: dividing by 100 and 10
+    // costs less than by 10^decimals.
     std::array<char, 48> text;
-    char* end = text.data() + text.size();
+    char* const end = text.data() + text.size();
     char* at = end;
-    if (decimals > 0) {
-        const auto unit = static_cast<std::uint64_t>(PowersOfTen[static_cast<std::size_t>(decimals)]);
-        at = PutDigits(at, whole % unit, decimals);
-        *--at = '.';
-        whole /= unit;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        at -= 2;
+        std::memcpy(at, &DigitPairs[static_cast<std::size_t>(2 * (whole % 100))], 2);
+        whole /= 100;
     }
+    if (left == 1) {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    if (decimals > 0)
+        *--at = '.';
     at = PutDigits(at, whole, 1);
     if (negative)
         *--at = '-';

@@ -3,6 +3,7 @@
 #include "velquor/files/ZipFile.h"
 #include "velquor/files/tests/ReadPoints.h"
 #include "velquor/files/tests/TextForms.h"
+#include "velquor/tests/StdThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <sstream>
 
 namespace velquor {
@@ -68,7 +70,10 @@ struct Machine {
     bool viewer = true;
     bool failAtCommit = false;
     std::size_t block = 4096;  // what a read of a streamed file gives at most
-    int streamed = 0;          // files opened to be read in blocks
+    Threads threads;           // one, unless a test gives more
+    // A streamed file's source fails after this many bytes.
+    std::size_t unreadableAfter = std::string::npos;
+    int streamed = 0;  // files opened to be read in blocks
     int outputsOpen = 0;
     int outputsOpenAtLastNotice = 0;
 
@@ -111,7 +116,17 @@ struct Machine {
                 if (file == files.end())
                     return std::nullopt;
                 ++streamed;
-                return InputFile{file->second.size(), TextSource(file->second, block)};
+                ByteSource source = TextSource(file->second, block);
+                if (unreadableAfter != std::string::npos)
+                    source = [source, left = unreadableAfter](char* buffer,
+                                                              std::size_t size) mutable -> std::optional<std::size_t> {
+                        if (left == 0)
+                            return std::nullopt;
+                        std::optional<std::size_t> read = source(buffer, std::min(size, left));
+                        left -= read.value_or(0);
+                        return read;
+                    };
+                return InputFile{file->second.size(), source};
             },
             .identify = [this](const std::wstring& path) -> std::optional<FileId> {
                 auto same = sameAs.find(path);
@@ -168,6 +183,7 @@ struct Machine {
                     opened.push_back(path);
                     return viewer;
                 },
+            .threads = threads,
         };
     }
 
@@ -1014,6 +1030,188 @@ TEST(ConvertFileTest, NamesThatLookLikeFormulasAreKeptAsTheyAre)
     const char* names[] = {"=1+2,", "+A,", "-5,", "@SUM(A1),"};
     for (std::size_t i = 0; i < std::size(names); ++i)
         EXPECT_TRUE(lines[i + 1].starts_with(names[i])) << lines[i + 1];
+}
+
+// Points for many blocks, as the lines of a file: of several lengths, a long name among
+// them, with comments, blank lines and both line endings, so that blocks end anywhere.
+std::vector<std::string> ManyLines(int points)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < points; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "P%d 46.%d 25.%d %d%s", i, 1000 + i * 7 % 9000, i % 997, i % 300,
+                      i % 3 ? "" : "\r");
+        lines.push_back(line);
+        if (i == points / 2)
+            lines.push_back("Long" + std::string(200, 'n') + " 46.5 25.5 12.25");
+        if (i % 50 == 7)
+            lines.push_back("# a comment");
+        if (i % 77 == 3)
+            lines.push_back("");
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// The figures before the done notice, checked to be progress notices.
+std::vector<int> Figures(const Machine& machine)
+{
+    std::vector<int> figures;
+    for (std::size_t i = 0; i + 1 < machine.notices.size(); ++i) {
+        EXPECT_EQ(machine.notices[i].second, ProgressKeyword);
+        figures.push_back(machine.notices[i].first);
+    }
+    return figures;
+}
+
+// On any number of threads and in blocks of any size, down to one line each (every line
+// longer than a block), one block for the whole file or one byte short of it, a conversion
+// writes the bytes it writes on one thread, and gives each progress figure at most once,
+// rising to 100 before the done notice.
+TEST(ConvertFileOnThreadsTest, WritesTheBytesOfOneThread)
+{
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string golden = ReadFile(VELQUOR_TEST_DATA "/TestFile.reversed.csv");
+    const std::string sample = ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo");
+    const std::string list = ReadFile(VELQUOR_TEST_DATA "/Spreadsheet.csv");
+    const std::string listGolden = ReadFile(VELQUOR_TEST_DATA "/Spreadsheet.reversed.csv");
+    struct Case {
+        const char* name;
+        std::string input;
+        bool reversed;
+        const std::string* golden = nullptr;  // what one thread writes, where a file says it
+    } cases[] = {
+        {"one line", "P1 46.1 25.1 100", false},
+        {"two lines", "P1 46.1 25.1 100\nP2 46.2 25.2\n", false},
+        {"the sample", sample, true, &golden},
+        {"the sample from a spreadsheet", "Nume;N;E;H\r\n" + InSpreadsheetDialect(golden.substr(golden.find('\n') + 1)),
+         false},
+        {"a spreadsheet's list with codes", list, true, &listGolden},
+        {"a header and a thousand points", "Name N E H\n" + Joined(ManyLines(1000)), false},
+        {"a byte order mark and a thousand points", "\xEF\xBB\xBF" + Joined(ManyLines(1000)), false},
+    };
+    for (const Case& c : cases) {
+        Machine one;
+        one.files = {{L"m.mtr", c.reversed ? model : std::string(Stereo70)}, {L"in.coo", c.input}};
+        ASSERT_EQ(one.Run(ConvertRequest(c.reversed)), 0) << c.name;
+        const std::string expected = one.files[L"out.csv"];
+        if (c.golden) {
+            EXPECT_EQ(expected, *c.golden);
+        }
+        const std::size_t afterFirst = c.input.size() - c.input.find('\n') - 1;
+        for (unsigned threads : {2u, 3u, 8u}) {
+            for (std::size_t block : {std::size_t{1}, std::size_t{37}, afterFirst, afterFirst - 1, std::size_t{4096}}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads, blocks of " << block);
+                Machine machine;
+                machine.threads = StdThreads(threads, block);
+                machine.block = 1000;
+                machine.files = one.files;
+                machine.files.erase(L"out.csv");
+                ASSERT_EQ(machine.Run(ConvertRequest(c.reversed)), 0);
+                EXPECT_EQ(machine.files[L"out.csv"], expected);
+                ASSERT_EQ(machine.notices.back(), std::make_pair(0, std::wstring(DoneKeyword)));
+                const std::vector<int> figures = Figures(machine);
+                ASSERT_FALSE(figures.empty());
+                EXPECT_EQ(figures.back(), 100);
+                EXPECT_TRUE(std::adjacent_find(figures.begin(), figures.end(), std::greater_equal<int>()) ==
+                            figures.end())
+                    << "rising, each once: " << testing::PrintToString(figures);
+            }
+        }
+    }
+}
+
+// The program's own sizes: a file of 2,000 points starts no thread; one of 1 MiB and more
+// goes in blocks on every thread, and its figures come every one, as on one thread.
+TEST(ConvertFileOnThreadsTest, ThreadsForLargeFilesOnlyWithEveryFigure)
+{
+    for (int points : {2000, 42000}) {
+        SCOPED_TRACE(testing::Message() << points << " points");
+        const std::string input = Joined(ManyLines(points));
+        const bool large = input.size() >= Threads{}.from;
+        ASSERT_EQ(large, points > 2000);
+        Machine machine;
+        machine.threads = StdThreads(4, Threads{}.block, Threads{}.from);
+        int started = 0;
+        machine.threads.start = [&, start = machine.threads.start](std::function<void()> work) {
+            ++started;
+            return start(std::move(work));
+        };
+        machine.block = 1 << 16;
+        machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", input}};
+        ASSERT_EQ(machine.Run(ConvertRequest()), 0);
+        EXPECT_EQ(started, large ? 4 : 0);
+        std::vector<int> every(101);
+        std::iota(every.begin(), every.end(), 0);
+        EXPECT_EQ(Figures(machine), every);
+        EXPECT_EQ(Lines(machine.files[L"out.csv"]).size(), static_cast<std::size_t>(points) + 2);
+    }
+}
+
+// However the lines fall into blocks and onto threads, the first faulty line of the file is
+// the one reported, at its line, and nothing is written: a fault in the first block, in the
+// last, a point that cannot be converted, faults in several blocks, and a source that fails
+// after a fault or with none before it.
+TEST(ConvertFileOnThreadsTest, TheFirstFaultyLineIsReportedAndNothingWritten)
+{
+    const std::vector<std::string> good = ManyLines(400);
+    auto with = [&](std::vector<std::pair<std::size_t, std::string>> faults) {
+        std::vector<std::string> lines = good;
+        for (auto& [at, line] : faults)
+            lines[at] = line;
+        return Joined(lines);
+    };
+    const std::size_t last = good.size() - 1;
+    const std::wstring lastLine = std::to_wstring(good.size());
+    struct Case {
+        const char* name;
+        std::string input;
+        std::size_t unreadableAfter;
+        Fault fault;
+        std::wstring text;
+    } cases[] = {
+        {"the second line, the first of the blocks", with({{1, "P 46.1 x 100"}}), std::string::npos, Fault::InputFormat,
+         L"in.coo, line 2: 'x' is not a number"},
+        {"the last line", with({{last, "P 46.1"}}), std::string::npos, Fault::InputFormat,
+         L"in.coo, line " + lastLine + L": expected a name and two or three numbers"},
+        {"the last line, without a line end", Joined(good) + "P 46.1", std::string::npos, Fault::InputFormat,
+         L"in.coo, line " + std::to_wstring(good.size() + 1) + L": expected a name and two or three numbers"},
+        {"a point off the map", with({{200, "North 95 25 0"}}), std::string::npos, Fault::PointNotConverted,
+         L"in.coo, line 201: the point North cannot be converted with this model."},
+        {"faults in several blocks", with({{300, "Q 46 25 x"}, {120, "R 46.1 y 100"}, {last, "S 46 25 z"}}),
+         std::string::npos, Fault::InputFormat, L"in.coo, line 121: 'y' is not a number"},
+        {"a fault, then a failing source", with({{30, "Q 46 25 x"}}), Joined(good).size() / 2, Fault::InputFormat,
+         L"in.coo, line 31: 'x' is not a number"},
+        {"a failing source", Joined(good), Joined(good).size() / 2, Fault::InputUnreadable,
+         L"in.coo: the coordinate file cannot be read."},
+    };
+    for (const Case& c : cases) {
+        for (unsigned threads : {2u, 5u}) {
+            for (std::size_t block : {1, 64, 1000, 1 << 20}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads, blocks of " << block);
+                Machine machine;
+                machine.threads = StdThreads(threads, block);
+                machine.unreadableAfter = c.unreadableAfter;
+                machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", c.input}};
+                EXPECT_EQ(machine.Run(ConvertRequest()), static_cast<int>(c.fault));
+                ASSERT_FALSE(machine.notices.empty());
+                EXPECT_EQ(machine.notices.back(), std::make_pair(static_cast<int>(c.fault), c.text));
+                const std::vector<int> figures = Figures(machine);
+                EXPECT_TRUE(std::adjacent_find(figures.begin(), figures.end(), std::greater_equal<int>()) ==
+                            figures.end());
+                EXPECT_TRUE(figures.empty() || figures.back() < 100);
+                EXPECT_FALSE(machine.files.contains(L"out.csv"));
+                EXPECT_EQ(machine.outputsOpenAtLastNotice, 0);
+            }
+        }
+    }
 }
 
 }  // namespace

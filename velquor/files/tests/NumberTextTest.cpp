@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -89,6 +90,38 @@ TEST(ReadNumber, ReadsEveryDecimalAsFromCharsDoes)
         ASSERT_EQ(std::signbit(read), std::signbit(exact)) << field;
         ASSERT_EQ(read, exact) << field;
     }
+}
+
+// With decimal commas the same digits read as the same value, by the quicker way or not; a
+// decimal point among them is refused.
+TEST(ReadNumber, ReadsDecimalCommasAsTheirDecimalPoints)
+{
+    std::mt19937_64 random(1250);
+    for (int i = 0; i < 100000; ++i) {
+        std::string field = random() % 4 == 0 ? "-" : "";
+        const int whole = static_cast<int>(random() % 12);
+        const int decimals = static_cast<int>(random() % 12);
+        for (int d = 0; d < whole + decimals + 1; ++d)
+            field += static_cast<char>('0' + random() % 10);
+        if (decimals > 0)
+            field.insert(field.size() - static_cast<std::size_t>(decimals), 1, ',');
+        std::string dotted = field;
+        std::replace(dotted.begin(), dotted.end(), ',', '.');
+        double read = 0;
+        ASSERT_EQ(ReadNumber(field, read, true), std::nullopt) << field;
+        double exact = 0;
+        std::from_chars(dotted.data(), dotted.data() + dotted.size(), exact);
+        ASSERT_EQ(std::signbit(read), std::signbit(exact)) << field;
+        ASSERT_EQ(read, exact) << field;
+    }
+    double value = 0;
+    EXPECT_EQ(ReadNumber("326186,828", value, true), std::nullopt);
+    EXPECT_EQ(value, 326186.828);
+    EXPECT_EQ(ReadNumber("1,5e3", value, true), std::nullopt);
+    EXPECT_EQ(value, 1500.0);
+    EXPECT_NE(ReadNumber("326186.828", value, true), std::nullopt);
+    EXPECT_NE(ReadNumber("1,2,3", value, true), std::nullopt);
+    EXPECT_NE(ReadNumber("326186,828", value, false), std::nullopt);
 }
 
 }  // namespace
