@@ -60,6 +60,41 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Text(id) == text; })) << "the field reads " << Text(id);
     }
 
+    // Converts `list`, saved as NAME.csv among the sample's points, with "Convert file" and the
+    // reference converter into NAME convertite.csv: `csv` is what that conversion wrote, `plain`
+    // what the converter writes for the same points listed plainly (`plainList`).
+    void ConvertInWindow(const std::wstring& name, const std::string& list, const std::string& plainList,
+                         std::string& csv, std::string& plain)
+    {
+        const std::wstring folder = Above() + L"\\_Points\\";
+        const std::wstring input = folder + name + L".csv";
+        const std::wstring output = folder + name + L" convertite.csv";
+        WriteBytes(input, list);
+        WriteBytes(folder + L"plain.coo", plainList);
+        Start(StartOptions(referenceConverterFolder));
+        SetText(IdLabeledEditInp, input);
+        SetText(IdLabeledEditOutCsv, output);
+
+        app->Click(Control(IdButtonConvert));
+        MessageBoxSeen box = app->WaitForMessageBox(60s);
+        ASSERT_TRUE(box.window);
+        EXPECT_EQ(box.text, L"Velquor conversion done.");
+        ASSERT_TRUE(app->Answer(box.window, IDOK));
+
+        std::optional<std::string> written = ReadBytes(output);
+        ASSERT_TRUE(written);
+        std::optional<std::string> expected = ExpectedOutput({.kind = velquor::RequestKind::ConvertFile,
+                                                              .modelFile = DefaultModelFile(),
+                                                              .modelIndex = 1,
+                                                              .reversed = true,
+                                                              .input = folder + L"plain.coo",
+                                                              .output = output,
+                                                              .window = 0});
+        ASSERT_TRUE(expected);
+        csv = std::move(*written);
+        plain = std::move(*expected);
+    }
+
     const LocaleCase& locale;
 };
 
@@ -180,39 +215,16 @@ TEST_F(LocaleTest, TheReferenceConverterGivesASpreadsheetsListBackInItsDialect)
         spreadsheet += "\r\n";
         plain += "\n";
     }
-    const std::wstring folder = Above() + L"\\_Points\\";
-    const std::wstring input = folder + L"Puncte \u0219i \u021B.csv";
-    const std::wstring output = folder + L"Puncte \u0219i \u021B convertite.csv";
-    WriteBytes(input, spreadsheet);
-    WriteBytes(folder + L"plain.coo", plain);
-    Start(StartOptions(referenceConverterFolder));
-    SetText(IdLabeledEditInp, input);
-    SetText(IdLabeledEditOutCsv, output);
-
-    app->Click(Control(IdButtonConvert));
-    MessageBoxSeen box = app->WaitForMessageBox(60s);
-    ASSERT_TRUE(box.window);
-    EXPECT_EQ(box.text, L"Velquor conversion done.");
-    ASSERT_TRUE(app->Answer(box.window, IDOK));
-
-    std::optional<std::string> csv = ReadBytes(output);
-    ASSERT_TRUE(csv);
-    std::optional<std::string> expected = ExpectedOutput({.kind = velquor::RequestKind::ConvertFile,
-                                                          .modelFile = DefaultModelFile(),
-                                                          .modelIndex = 1,
-                                                          .reversed = true,
-                                                          .input = folder + L"plain.coo",
-                                                          .output = output,
-                                                          .window = 0});
-    ASSERT_TRUE(expected);
-    ASSERT_EQ(expected->rfind("Name,phi,lambda,h\r\nPia\xFE"
-                              "a_Bucure\xBAti,44.",
-                              0),
+    std::string csv, expected;
+    ASSERT_NO_FATAL_FAILURE(ConvertInWindow(L"Puncte \u0219i \u021B", spreadsheet, plain, csv, expected));
+    ASSERT_EQ(expected.rfind("Name,phi,lambda,h\r\nPia\xFE"
+                             "a_Bucure\xBAti,44.",
+                             0),
               0u)
-        << *expected;
-    for (char& c : *expected)
+        << expected;
+    for (char& c : expected)
         c = c == ',' ? ';' : c == '.' ? ',' : c;
-    EXPECT_EQ(*csv, *expected);
+    EXPECT_EQ(csv, expected);
 }
 
 // A surveyor's list as such a spreadsheet keeps it: names with spaces, one holding the
@@ -241,44 +253,21 @@ TEST_F(LocaleTest, TheReferenceConverterCarriesASpreadsheetListsCodes)
         std::replace(values.begin(), values.end(), ',', '.');
         plain += row.plainName + " " + values + "\n";
     }
-    const std::wstring folder = Above() + L"\\_Points\\";
-    const std::wstring input = folder + L"Borne \u0219i coduri.csv";
-    const std::wstring output = folder + L"Borne \u0219i coduri convertite.csv";
-    WriteBytes(input, spreadsheet);
-    WriteBytes(folder + L"plain.coo", plain);
-    Start(StartOptions(referenceConverterFolder));
-    SetText(IdLabeledEditInp, input);
-    SetText(IdLabeledEditOutCsv, output);
-
-    app->Click(Control(IdButtonConvert));
-    MessageBoxSeen box = app->WaitForMessageBox(60s);
-    ASSERT_TRUE(box.window);
-    EXPECT_EQ(box.text, L"Velquor conversion done.");
-    ASSERT_TRUE(app->Answer(box.window, IDOK));
-
-    std::optional<std::string> csv = ReadBytes(output);
-    ASSERT_TRUE(csv);
-    std::optional<std::string> converted = ExpectedOutput({.kind = velquor::RequestKind::ConvertFile,
-                                                           .modelFile = DefaultModelFile(),
-                                                           .modelIndex = 1,
-                                                           .reversed = true,
-                                                           .input = folder + L"plain.coo",
-                                                           .output = output,
-                                                           .window = 0});
-    ASSERT_TRUE(converted);
+    std::string csv, converted;
+    ASSERT_NO_FATAL_FAILURE(ConvertInWindow(L"Borne \u0219i coduri", spreadsheet, plain, csv, converted));
     // The plain list's CSV in the spreadsheet's dialect, its names the list's, its codes after.
     std::string expected = "Name;phi;lambda;h;Cod\r\n";
-    std::size_t at = converted->find("\r\n") + 2;
+    std::size_t at = converted.find("\r\n") + 2;
     for (const Row& row : rows) {
-        const std::size_t end = converted->find("\r\n", at);
-        std::string values = converted->substr(at + row.plainName.size(), end - at - row.plainName.size());
+        const std::size_t end = converted.find("\r\n", at);
+        std::string values = converted.substr(at + row.plainName.size(), end - at - row.plainName.size());
         for (char& c : values)
             c = c == ',' ? ';' : c == '.' ? ',' : c;
         expected += row.name + values + ";" + row.code + "\r\n";
         at = end + 2;
     }
-    ASSERT_EQ(at, converted->size());
-    EXPECT_EQ(*csv, expected);
+    ASSERT_EQ(at, converted.size());
+    EXPECT_EQ(csv, expected);
 }
 
 }  // namespace
