@@ -2,7 +2,8 @@
 # each: "run POINTS PROGRAM MS KIB RESULT" for a run (the result with "_" for spaces) and
 # "diff POINTS PROGRAM COMPARED GROUND HEIGHT GROUND_BEYOND HEIGHT_BEYOND SAME" for the largest
 # differences of a program's last run from cct's, in millimetres, and whether its CSV is the
-# 64-bit converter's on all cores ("same" or "differs").
+# 64-bit converter's on all cores ("same" or "differs"); and "same POINTS PROGRAM SAME" for a
+# spreadsheet list's CSV, read as the plain file's (the same points, named alike).
 # Set: programs and sizes (each a list, in the table's order), emulated and x86_runs
 # ("true" or "false"), cores (the machine's count).
 
@@ -29,6 +30,10 @@ $1 == "run" {
         result[key] = $6
 }
 
+$1 == "same" {
+    same[$2 SUBSEP $3] = $4
+}
+
 $1 == "diff" {
     key = $2 SUBSEP $3
     points += $4
@@ -44,6 +49,7 @@ $1 == "diff" {
 
 END {
     names["x64"] = "Velquor.exe 64-bit"; names["x64-1"] = "64-bit, one core"; names["x86"] = "Velquor.exe 32-bit"
+    names["sheet"] = "spreadsheet list"; names["sheet-1"] = "list, one core"
     names["base"] = "baseline 64-bit"; names["copy"] = "copy floor"; names["cct"] = "cct (PROJ 9)"
     np = split(programs, program, " ")
     ns = split(sizes, size, " ")
@@ -76,8 +82,9 @@ END {
                 ratio = toCopy = toBase = "-"
             }
             measured = who != "cct" && who != "copy"
-            d = measured ? diff[n, who] : "-"
-            b = measured ? beyond[n, who] : "-"
+            compared = measured && who !~ /^sheet/
+            d = compared ? diff[n, who] : "-"
+            b = compared ? beyond[n, who] : "-"
             c = measured ? same[n, who] : "-"
             printf "| %10s | %-18s | %8s | %12s | %8.1f | %7s | %7s | %7s | %25s | %25s | %7s | %s |\n", n,
                 names[who], seconds, rate, sprintf("%.6g", kib / 1024), toCopy, ratio, toBase, d, b, c,
@@ -96,6 +103,10 @@ END {
         printf "goal: 1,000,000 points within 3 times the copy floor (64-bit, %d cores): %.2f times: %s " \
             "(one core: %.2f times)\n", cores, b / c, (cores < 4 ? "not measured below 4 cores" : b / c <= 3 ? "met" : "missed"),
             one / c
+        list = median(wall[1000000, "sheet"])
+        listOne = median(wall[1000000, "sheet-1"])
+        printf "goal: 1,000,000 points as a spreadsheet's list within 1.3 times the plain file: %.3f times: %s " \
+            "(one core: %.3f times)\n", list / b, (list <= 1.3 * b ? "met" : "missed"), listOne / one
         if ((1000000 SUBSEP "base") in wall) {
             base = median(wall[1000000, "base"])
             printf "goal: 1,000,000 points no slower than the baseline, on one core: %.3f times its time: %s " \

@@ -7,7 +7,9 @@
 # command line the program gives it and reporting to a window of its own; with the copy floor
 # (bench/CopyFloor.cpp: the input read in 1 MiB blocks and the CSV's bytes written, flushed
 # and renamed as the converter does, no work on the text); and with PROJ's cct (Debian's
-# proj-bin, installed here when missing) on the same points with the same transformation.
+# proj-bin, installed here when missing) on the same points with the same transformation;
+# and the 64-bit one on all cores and on one with the same points as a spreadsheet's list
+# (a header, ";", decimal commas, a code column), whose CSV must read as the plain file's.
 # BASELINE=PATH adds another build of Velquor.exe (64-bit), an earlier commit's, say, to the
 # turns. It prints the core count, the load average and one table: wall time (the start under
 # Wine included), points per second, peak memory (the process's VmHWM, from GNU time), the
@@ -91,6 +93,23 @@ points_file() {
     echo "$file"
 }
 
+# The same points as a spreadsheet with Romanian settings exports them: a header, ";" between
+# the fields, decimal commas, a code column and CRLF.
+sheet_file() {
+    local file=${1%.coo}.csv
+    if ! [ -f "$file" ] || [ "$file" -ot "$1" ]; then
+        awk 'BEGIN { printf "Nume;N;E;H;Cod\r\n" } { gsub(/\./, ","); printf "%s;%s;%s;%s;borna\r\n", $1, $2, $3, $4 }' \
+            "$1" >"$file.part"
+        mv "$file.part" "$file"
+    fi
+    echo "$file"
+}
+
+# A spreadsheet list's CSV without its header, its code column and its dialect, as the plain
+# file's CSV would read: comparable with `plain_points`.
+sheet_points() { tail -n +2 "$1" | sed 's/;borna\r$/\r/' | tr ',;' '.,'; }
+plain_points() { tail -n +2 "$1"; }
+
 now() { date +%s%N; }
 # Runs one conversion: convert BITS INPUT OUTPUT [EXE [COMMAND-PREFIX...]]; prints
 # "wall-ms peak-KiB result".
@@ -159,7 +178,7 @@ difference() {
     tail -n +2 "$1" | tr -d '\r' | tr ',' ' ' | paste -d ' ' - "$2" | awk -f "$root/bench/converter-difference.awk"
 }
 
-programs=(copy x64 x64-1)
+programs=(copy x64 x64-1 sheet sheet-1)
 $x86_runs && programs+=(x86)
 [ -z "$baseline" ] || programs+=(base)
 programs+=(cct)
@@ -170,6 +189,7 @@ figures=$work/figures
 : >"$figures"
 for n in "${sizes[@]}"; do
     input=$(points_file "$n")
+    sheet=$(sheet_file "$input")
     # One conversion unmeasured: the CSV the copy floor writes, and the input in the file cache.
     set -- $(convert 64 "$input" "$work/floor-$n.csv")
     [ "$3" != "${3#done}" ] || { echo "the first conversion of $n points failed: $3" >&2; exit 1; }
@@ -186,6 +206,8 @@ for n in "${sizes[@]}"; do
             copy) set -- $(copy "$input" "$work/floor-$n.csv" "$work/out-copy.csv") ;;
             x64) set -- $(convert 64 "$input" "$work/out-x64.csv") ;;
             x64-1) set -- $(convert 64 "$input" "$work/out-x64-1.csv" "" taskset -c 0) ;;
+            sheet) set -- $(convert 64 "$sheet" "$work/out-sheet.csv") ;;
+            sheet-1) set -- $(convert 64 "$sheet" "$work/out-sheet-1.csv" "" taskset -c 0) ;;
             x86) set -- $(convert 32 "$input" "$work/out-x86.csv") ;;
             base) set -- $(convert 64 "$input" "$work/out-base.csv" "$baseline") ;;
             cct) set -- $(transform "$input" "$work/out-cct.txt") ;;
@@ -198,6 +220,14 @@ for n in "${sizes[@]}"; do
         [ "$program" != cct ] && [ "$program" != copy ] || continue
         # A run that failed left no CSV to compare: its result says so in the table.
         [ -f "$work/out-$program.csv" ] || continue
+        case $program in
+        sheet*)
+            same=same
+            cmp -s <(sheet_points "$work/out-$program.csv") <(plain_points "$work/out-x64.csv") || same=differs
+            echo "same $n $program $same" >>"$figures"
+            continue
+            ;;
+        esac
         same=same
         cmp -s "$work/out-$program.csv" "$work/out-x64.csv" || same=differs
         echo "diff $n $program $(difference "$work/out-$program.csv" "$work/out-cct.txt") $same" >>"$figures"
