@@ -242,8 +242,8 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
         if (fault)
             return Faulty(number, *fault);
     }
-    if (auto problem = EmptyField(fields))
-        return Faulty(number, *problem);
+    if (fields.firstEmpty)
+        return Faulty(number, *EmptyField(fields));
     if (fields.count != 3 && fields.count != 4)
         return Faulty(number, NotAPoint);
     AssignCell(point.name, {fields.first[0]});
