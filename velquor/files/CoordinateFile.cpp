@@ -242,8 +242,8 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
         if (fault)
             return Faulty(number, *fault);
     }
-    if (auto problem = EmptyField(fields))
-        return Faulty(number, *problem);
+    if (fields.firstEmpty)
+        return Faulty(number, *EmptyField(fields));
     if (fields.count != 3 && fields.count != 4)
         return Faulty(number, NotAPoint);
     AssignCell(point.name, {fields.first[0]});
@@ -253,9 +253,12 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
     point.extra.resize(layout.extraNames.size());
     for (std::string& column : point.extra)
         column.clear();
-    for (std::size_t f = 1; f < fields.count; ++f)
+    for (std::size_t f = 1; f < fields.count; ++f) {
+        if (ReadShortNumber(fields.first[f], point.value[f - 1], fields.decimalComma))
+            continue;
         if (auto problem = ReadNumber(fields.first[f], point.value[f - 1], fields.decimalComma))
             return Faulty(number, *problem);
+    }
     if (auto problem = ControlInName(point.name))
         return Faulty(number, *problem);
     return {LineKind::Point, fields.decimalComma};

@@ -15,10 +15,13 @@ std::string_view TrimBlanks(std::string_view s)
     return s;
 }
 
+// Its first byte that is no blank tells: no trimming of the other end.
 bool IsSkipped(std::string_view line)
 {
-    line = TrimBlanks(line);
-    return line.empty() || line.front() == '#';
+    for (char c : line)
+        if (!IsBlank(c))
+            return c == '#';
+    return true;
 }
 
 namespace {

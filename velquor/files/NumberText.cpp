@@ -161,6 +161,12 @@ std::optional<std::string> ReadOtherNumber(std::string_view field, std::string_v
 
 }  // namespace
 
+// A field with a "." is no short number in a line of decimal commas: "," is its decimal sign.
+bool ReadShortNumber(std::string_view field, double& value, bool decimalComma)
+{
+    return ReadShortDecimal(field, value, decimalComma ? ',' : '.');
+}
+
 std::optional<std::string> ReadNumber(std::string_view field, double& value, bool decimalComma)
 {
     if (!decimalComma) {

@@ -2,8 +2,6 @@
 
 #include "velquor/files/TextBytes.h"
 
-#include <algorithm>
-
 namespace velquor {
 
 std::string Shown(std::string_view field)
@@ -41,11 +39,8 @@ std::string Quoted(std::string_view field)
     return quoted;
 }
 
-std::optional<std::string> ControlInName(std::string_view name)
+std::string NameWithControl(std::string_view name)
 {
-    // A tab, which only an entity's name can hold, is kept: the KML writes it as a reference.
-    if (std::none_of(name.begin(), name.end(), [](char c) { return IsControl(c) && c != '\t'; }))
-        return std::nullopt;
     return "the name " + Quoted(name) + " holds a control character";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -122,6 +123,47 @@ TEST(ReadNumber, ReadsDecimalCommasAsTheirDecimalPoints)
     EXPECT_NE(ReadNumber("326186.828", value, true), std::nullopt);
     EXPECT_NE(ReadNumber("1,2,3", value, true), std::nullopt);
     EXPECT_NE(ReadNumber("326186,828", value, false), std::nullopt);
+}
+
+// The fast way alone reads the usual numbers as ReadNumber does, and leaves every other field
+// to it, a "." among decimal commas too.
+TEST(ReadShortNumber, ReadsWhatReadNumberReadsOrLeavesIt)
+{
+    struct Case {
+        const char* field;
+        bool decimalComma;
+        bool quick;  // where doubles are not worked out in wider registers
+    };
+    const Case cases[] = {
+        {"535113.350", false, true},
+        {"-0.5", false, true},
+        {"414", false, true},
+        {"326186,828", true, true},
+        {"-12,5", true, true},
+        {"326186.828", true, false},
+        {"326186,828", false, false},
+        {"1e3", false, false},
+        {"+3", false, false},
+        {".5", false, true},
+        {"5.", false, false},
+        {"1234567890123456", false, false},
+        {"123456789012345", false, true},
+        {"", false, false},
+        {"-", false, false},
+        {"12x", false, false},
+        {"1,2,3", true, false},
+    };
+    for (const Case& c : cases) {
+        double fast = -1;
+        const bool quick = ReadShortNumber(c.field, fast, c.decimalComma);
+        EXPECT_EQ(quick, c.quick && FLT_EVAL_METHOD == 0) << c.field;
+        if (!quick)
+            continue;
+        double read = 0;
+        ASSERT_EQ(ReadNumber(c.field, read, c.decimalComma), std::nullopt) << c.field;
+        EXPECT_EQ(std::signbit(fast), std::signbit(read)) << c.field;
+        EXPECT_EQ(fast, read) << c.field;
+    }
 }
 
 }  // namespace
