@@ -30,24 +30,6 @@ LineRead Faulty(int number, std::string problem)
     return {LineKind::Faulty, false, {number, std::move(problem)}};
 }
 
-// ReadNumber's reading of a field, the fast way for a number with a decimal comma too: that
-// of the same digits with a ".", which gives the same double. A field that it does not read
-// is read again as it is, for ReadNumber's problem with it.
-std::optional<std::string> ReadCellNumber(std::string_view field, double& value, bool decimalComma)
-{
-    std::array<char, 24> dotted;
-    if (decimalComma && field.size() <= dotted.size()) {
-        bool point = false;
-        for (std::size_t at = 0; at < field.size(); ++at) {
-            point |= field[at] == '.';
-            dotted[at] = field[at] == ',' ? '.' : field[at];
-        }
-        if (!point && !ReadNumber({dotted.data(), field.size()}, value))
-            return std::nullopt;
-    }
-    return ReadNumber(field, value, decimalComma);
-}
-
 // The line split at `separator` alone, as ReadPointLine says. With `tentative`, nullopt when
 // its second and third fields are no numbers, or its quotes are faulty: then `separator`
 // does not split it, and the first such fault is kept in `fault`.
@@ -79,8 +61,8 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
             problem = NotAPoint;
         else if (first[f].text.empty())
             problem = "field " + std::to_string(f + 1) + " is empty";
-        else
-            problem = ReadCellNumber(first[f].text, point.value[f - 1], decimalComma);
+        else if (!ReadShortNumber(first[f].text, point.value[f - 1], decimalComma))
+            problem = ReadNumber(first[f].text, point.value[f - 1], decimalComma);
         if (problem) {
             if (tentative)
                 return std::nullopt;
@@ -110,8 +92,9 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
         if (f == 3 && numbers == 3) {
             if (cell.text.empty())
                 continue;
-            if (auto problem = ReadCellNumber(cell.text, point.value[2], decimalComma))
-                return Faulty(number, *problem);
+            if (!ReadShortNumber(cell.text, point.value[2], decimalComma))
+                if (auto problem = ReadNumber(cell.text, point.value[2], decimalComma))
+                    return Faulty(number, *problem);
             point.hasThird = true;
         } else if (f - 1 - numbers < extras) {
             AssignCell(point.extra[f - 1 - numbers], cell);
