@@ -590,7 +590,8 @@ TEST(ConvertFileTest, ItsOwnCsvConvertsBackToThePoints)
                     want = to;
             EXPECT_EQ(read[i].name, want);
             for (std::size_t axis = 0; axis < 3; ++axis)
-                EXPECT_NEAR(read[i].value[axis], sample[i].value[axis], 1e-3) << want << ", axis " << axis;
+                // The CSV's last digit, and PROJ's Helmert reversed by its transposed rotation.
+                EXPECT_NEAR(read[i].value[axis], sample[i].value[axis], 1e-3 + 1e-4) << want << ", axis " << axis;
             EXPECT_EQ(read[i].hasThird, sample[i].hasThird);
         }
     }
