@@ -97,8 +97,8 @@ std::optional<CrsFacts> ProjDatabase::FindCrs(std::string_view code, std::string
         problem = "'crs' takes an EPSG code, as EPSG:25834";
         return std::nullopt;
     }
-    const Object crs(proj_create_from_database(context, "EPSG", std::string(digits).c_str(), PJ_CATEGORY_CRS, 0,
-                                               nullptr));
+    const Object crs(
+        proj_create_from_database(context, "EPSG", std::string(digits).c_str(), PJ_CATEGORY_CRS, 0, nullptr));
     if (!crs) {
         problem = "unknown crs " + Quoted(code);
         return std::nullopt;
@@ -127,7 +127,7 @@ std::optional<CrsFacts> ProjDatabase::FindCrs(std::string_view code, std::string
         const std::string_view way = direction ? direction : "";
         const std::string_view unitName = unit ? unit : "";
         const bool angle = geographic && i < 2;
-        std::string name = way == "north" ? (angle ? "phi" : "N")
+        std::string name = way == "north"  ? (angle ? "phi" : "N")
                            : way == "east" ? (angle ? "lambda" : "E")
                            : way == "up"   ? (geographic ? "h" : "H")
                                            : std::string(abbreviation ? abbreviation : "");
@@ -196,9 +196,8 @@ Steps StepsOf(std::string_view definition)
     std::size_t at = definition.find(marker);
     while (at != std::string_view::npos) {
         const std::size_t next = definition.find(marker, at + marker.size());
-        std::string_view step = definition.substr(at + marker.size(), next == std::string_view::npos
-                                                                          ? std::string_view::npos
-                                                                          : next - at - marker.size());
+        std::string_view step = definition.substr(
+            at + marker.size(), next == std::string_view::npos ? std::string_view::npos : next - at - marker.size());
         const bool inverse = step.starts_with("+inv ");
         if (inverse)
             step.remove_prefix(5);
@@ -222,6 +221,22 @@ std::string PathValue(const std::string& path)
     for (char c : path)
         value += c == '"' ? std::string("\"\"") : std::string(1, c);
     return value + "\"";
+}
+
+// A conversion, or a chain of them: exact, with no accuracy to state.
+bool IsConversion(PJ_CONTEXT* context, const PJ* operation)
+{
+    const PJ_TYPE type = proj_get_type(operation);
+    if (type == PJ_TYPE_CONVERSION)
+        return true;
+    if (type != PJ_TYPE_CONCATENATED_OPERATION)
+        return false;
+    for (int i = 0; i < proj_concatoperation_get_step_count(context, operation); ++i) {
+        const Object step(proj_concatoperation_get_step(context, operation, i));
+        if (!IsConversion(context, step.get()))
+            return false;
+    }
+    return true;
 }
 
 const Step ToRadians{"+proj=unitconvert +xy_in=deg +xy_out=rad"};
@@ -285,12 +300,12 @@ struct Planner {
         const Object crs(proj_create(context, system.crs.c_str()));
         const Object base(proj_crs_get_geodetic_crs(context, crs.get()));
         const Object datum(proj_crs_get_datum_forced(context, base.get()));
-        const Object axes(proj_create_ellipsoidal_2D_cs(context, PJ_ELLPS2D_LATITUDE_LONGITUDE, "degree",
-                                                        0.0174532925199433));
+        const Object axes(
+            proj_create_ellipsoidal_2D_cs(context, PJ_ELLPS2D_LATITUDE_LONGITUDE, "degree", 0.0174532925199433));
         const Object geographic(proj_create_geographic_crs_from_datum(context, "", datum.get(), axes.get()));
         const Object conversion(proj_create_crs_to_crs_from_pj(context, crs.get(), geographic.get(), nullptr, nullptr));
-        const char* definition = conversion ? proj_as_proj_string(context, conversion.get(), PJ_PROJ_5, nullptr)
-                                            : nullptr;
+        const char* definition =
+            conversion ? proj_as_proj_string(context, conversion.get(), PJ_PROJ_5, nullptr) : nullptr;
         if (!definition)
             Fail(false, 0, "PROJ cannot take " + Quoted(system.crs) + " to its latitude and longitude");
         Steps steps = StepsOf(definition);
@@ -307,8 +322,8 @@ struct Planner {
         switch (model.change) {
         case DatumChange::Helmert:
             return {{cart1},
-                    {"+proj=helmert +x=" + Text(h.tx) + " +y=" + Text(h.ty) + " +z=" + Text(h.tz) + " +rx=" +
-                         Text(h.rx) + " +ry=" + Text(h.ry) + " +rz=" + Text(h.rz) + " +s=" + Text(h.ds) +
+                    {"+proj=helmert +x=" + Text(h.tx) + " +y=" + Text(h.ty) + " +z=" + Text(h.tz) +
+                         " +rx=" + Text(h.rx) + " +ry=" + Text(h.ry) + " +rz=" + Text(h.rz) + " +s=" + Text(h.ds) +
                          " +convention=" + (model.coordinateFrame ? "coordinate_frame" : "position_vector"),
                      model.direction == HelmertDirection::SecondToFirst},
                     {cart2, true}};
@@ -338,9 +353,8 @@ struct Planner {
         proj_operation_factory_context_set_grid_availability_use(context, factory,
                                                                  PROJ_GRID_AVAILABILITY_USED_FOR_SORTING);
         if (model.area)
-            proj_operation_factory_context_set_area_of_interest(context, factory, model.area->west,
-                                                                model.area->south, model.area->east,
-                                                                model.area->north);
+            proj_operation_factory_context_set_area_of_interest(context, factory, model.area->west, model.area->south,
+                                                                model.area->east, model.area->north);
         const std::unique_ptr<PJ_OBJ_LIST, DestroyList> operations(
             proj_create_operations(context, source.get(), target.get(), factory));
         proj_operation_factory_context_destroy(factory);
@@ -348,7 +362,8 @@ struct Planner {
         for (int i = 0; i < count; ++i) {
             const Object operation(proj_list_get(context, operations.get(), i));
             if (proj_coordoperation_has_ballpark_transformation(context, operation.get()) ||
-                proj_coordoperation_get_accuracy(context, operation.get()) < 0)
+                (proj_coordoperation_get_accuracy(context, operation.get()) < 0 &&
+                 !IsConversion(context, operation.get())))
                 continue;
             for (int g = 0; g < proj_coordoperation_get_grid_used_count(context, operation.get()); ++g) {
                 const char* name = nullptr;
@@ -357,9 +372,8 @@ struct Planner {
                                                   nullptr, nullptr, &available);
                 if (!available)
                     Fail(true, 0,
-                         "the grid " + Quoted(name ? name : "") + " that PROJ's operation from " +
-                             model.first.crs + " to " + model.second.crs +
-                             " needs cannot be read beside the model file");
+                         "the grid " + Quoted(name ? name : "") + " that PROJ's operation from " + model.first.crs +
+                             " to " + model.second.crs + " needs cannot be read beside the model file");
             }
             const char* definition = proj_as_proj_string(context, operation.get(), PJ_PROJ_5, nullptr);
             if (!definition)
@@ -419,9 +433,10 @@ std::variant<Conversion, OperationError> Conversion::Make(const Model& model, co
     }
     Conversion conversion(plan);
     if (!conversion.operation_)
-        return OperationError{false, 0, "PROJ cannot make the model's operation: " +
-                                            std::string(proj_context_errno_string(
-                                                conversion.context_->Get(), proj_context_errno(conversion.context_->Get())))};
+        return OperationError{false, 0,
+                              "PROJ cannot make the model's operation: " +
+                                  std::string(proj_context_errno_string(
+                                      conversion.context_->Get(), proj_context_errno(conversion.context_->Get())))};
     return conversion;
 }
 
