@@ -251,7 +251,8 @@ struct Planner {
         throw OperationError{unreadable, line, std::move(problem)};
     }
 
-    std::string Grid(const NamedFile& file, const char* what) const
+    // The step of `shift` by the grid or geoid a model names.
+    std::string Grid(const NamedFile& file, const char* what, const char* shift) const
     {
         // A list of grids is split at its commas, so a path with one would name others.
         std::optional<std::string> path = find(file.name);
@@ -259,7 +260,11 @@ struct Planner {
             Fail(true, file.line, std::string("the ") + what + " " + Quoted(file.name) + " cannot be read");
         if (path->find(',') != std::string::npos)
             Fail(false, file.line, std::string("the ") + what + "'s path " + Quoted(file.name) + " holds a comma");
-        return PathValue(*path);
+        // Tried alone, so that a malformed file is told at its line.
+        const std::string step = std::string(shift) + " +grids=" + PathValue(*path);
+        if (!Object(proj_create(context, step.c_str())))
+            Fail(false, file.line, Quoted(file.name) + " is no " + what + " that PROJ can read");
+        return step;
     }
 
     // A system's coordinates to longitude and latitude in radians and the height above its
@@ -290,7 +295,7 @@ struct Planner {
             break;
         }
         if (geoid && system.geoid)
-            steps.push_back({"+proj=vgridshift +grids=" + Grid(*system.geoid, "geoid") + " +multiplier=1"});
+            steps.push_back({Grid(*system.geoid, "geoid", "+proj=vgridshift") + " +multiplier=1"});
         return steps;
     }
 
@@ -333,7 +338,7 @@ struct Planner {
                 return {};
             return {{cart1}, {cart2, true}};
         case DatumChange::Grid:
-            return {{"+proj=hgridshift +grids=" + Grid(model.grid, "grid")}};
+            return {{Grid(model.grid, "grid", "+proj=hgridshift")}};
         case DatumChange::Crs:
             break;
         }

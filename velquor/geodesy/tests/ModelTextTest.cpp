@@ -337,5 +337,84 @@ TEST(ModelText, ReportsProblemsOfWholeModelsAndFiles)
     }
 }
 
+// The lines of PROJ's models: a Transverse Mercator grid, a grid of shifts, a geoid and
+// systems by their EPSG codes.
+TEST(ModelText, ReadsTheLinesOfGridsGeoidsAndEpsgSystems)
+{
+    const Model tm = Parsed(Edited(7, "coordinates transverse-mercator"));
+    EXPECT_EQ(tm.second.coordinates, Coordinates::TransverseMercator);
+    EXPECT_EQ(tm.second.parameters.k0, 0.99975);
+    EXPECT_EQ(SecondAxes(tm), (std::vector<Axis>{{"E", 3}, {"N", 3}, {"H", 3}}));
+
+    std::string gridText;
+    for (int k = 1; k <= 13; ++k)
+        gridText += Base[k - 1] + (k == 4 ? "\ngeoid  egm96 15.gtx \n" : "\n");
+    gridText += "grid  /data/BETA 2007.gsb\n";
+    const Model grid = Parsed(gridText);
+    EXPECT_EQ(grid.change, DatumChange::Grid);
+    // A file is the rest of its line, blanks inside it kept.
+    EXPECT_EQ(grid.grid.name, "/data/BETA 2007.gsb");
+    EXPECT_EQ(grid.grid.line, 15);
+    ASSERT_TRUE(grid.first.geoid);
+    EXPECT_EQ(grid.first.geoid->name, "egm96 15.gtx");
+    EXPECT_EQ(grid.first.geoid->line, 5);
+    EXPECT_FALSE(grid.second.geoid);
+
+    const Model codes = Parsed("model Codes\nfirst A\ncrs EPSG:4258\nsecond B\ncrs EPSG:3844\n");
+    EXPECT_EQ(codes.change, DatumChange::Crs);
+    EXPECT_EQ(codes.first.crs, "EPSG:4258");
+    EXPECT_EQ(codes.second.coordinates, Coordinates::Crs);
+    EXPECT_EQ(codes.second.ellipsoid.name, "Krassowsky 1940");
+    EXPECT_EQ(SecondAxes(codes), (std::vector<Axis>{{"N", 3}, {"E", 3}, {"H", 3}}));
+    EXPECT_FALSE(codes.second.latLon);
+    // One system by its code, the other by its lines, with the datum change given.
+    const Model mixed =
+        Parsed("model Mixed\nfirst A\ncrs EPSG:4258\n" + Edited(1, nullptr).substr(Edited(1, nullptr).find("second")));
+    EXPECT_EQ(mixed.change, DatumChange::Helmert);
+    EXPECT_EQ(mixed.first.ellipsoid.name, "GRS 1980");
+}
+
+TEST(ModelText, ReportsTheProblemsOfTheNewLinesWithTheirLines)
+{
+    const std::string codes = "model Codes\nfirst A\ncrs EPSG:4258\nsecond B\n";
+    const struct Case {
+        std::string text;
+        int line;
+        std::string problem;
+    } cases[] = {
+        {codes + "crs EPSG:999999\n", 5, "unknown crs 'EPSG:999999'"},
+        {codes + "crs 25834\n", 5, "'crs' takes an EPSG code, as EPSG:25834"},
+        {codes + "crs EPSG:\n", 5, "'crs' takes an EPSG code, as EPSG:25834"},
+        {codes + "crs epsg:25834\n", 5, "'crs' takes an EPSG code, as EPSG:25834"},
+        {codes + "crs EPSG:4978\n", 5, "'EPSG:4978' is neither a geographic nor a projected system"},
+        {codes + "crs EPSG:5621\n", 5, "'EPSG:5621' is neither a geographic nor a projected system"},
+        {codes + "crs EPSG:25834\nellipsoid GRS80\n", 6,
+         "'ellipsoid' does not go with 'crs', which is a system's one line"},
+        {codes + "crs EPSG:25834\ngeoid egm96_15.gtx\n", 6,
+         "'geoid' does not go with 'crs', which is a system's one line"},
+        {codes + "crs EPSG:25834\ncrs EPSG:25835\n", 6, "'crs' given twice"},
+        {codes + "ellipsoid GRS80\ncoordinates geographic\n", 1, "the model has no 'helmert' block"},
+        {Edited(0, nullptr) + "grid a.gsb\n", 22, "a model takes a 'helmert' block or a 'grid' line, not both"},
+        {Edited(14, "grid a.gsb\ngrid b.gsb"), 15, "a second 'grid' line in this model"},
+        {Edited(14, "grid"), 14, "'grid' needs a file"},
+        {Edited(14, "grid a.gsb\ntx 1"), 15, "'tx' belongs in a 'helmert' block"},
+        {Edited(4, "coordinates geographic\ngeoid"), 5, "'geoid' needs a file"},
+        {Edited(4, "coordinates geographic\ngeoid a.gtx\ngeoid b.gtx"), 6, "'geoid' given twice"},
+        {Edited(7, "coordinates transverse-mercator\nlat0 46"), 9, "'lat0' given twice"},
+        {Edited(10, std::nullopt)
+             .replace(Edited(10, std::nullopt).find("oblique-stereographic"), 21, "transverse-mercator"),
+         5, "the second system has no 'k0'"},
+        {Edited(1, "grid a.gsb"), 1, "'grid' before the first 'model' line"},
+        {Edited(3, "ellipsoid Clarke 1880 (ign)"), 3, "unknown ellipsoid 'Clarke 1880 (ign)'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = ParseModels(c.text, Database());
+        ASSERT_TRUE(std::holds_alternative<ModelError>(parsed)) << c.problem;
+        EXPECT_EQ(std::get<ModelError>(parsed).line, c.line);
+        EXPECT_EQ(std::get<ModelError>(parsed).problem, c.problem);
+    }
+}
+
 }  // namespace
 }  // namespace velquor

@@ -141,8 +141,9 @@ TEST(Grids, ShiftByTheGridBothWaysAndRefuseAPointOutsideIt)
 TEST(Grids, AGeoidsHeightsAreAboveIt)
 {
     const std::string text = "model Geoid\nfirst ETRS89 + EGM96\nellipsoid GRS80\ncoordinates geographic\ngeoid " +
-                             ProjData + "/egm96_15.gtx\nsecond ETRS89\nellipsoid GRS80\ncoordinates geographic\n"
-                                        "helmert none\n";
+                             ProjData +
+                             "/egm96_15.gtx\nsecond ETRS89\nellipsoid GRS80\ncoordinates geographic\n"
+                             "helmert none\n";
     Conversion geoid = Made(ModelOf(text));
     // cct: EGM96 lies 48.029 m above GRS80 at 50 N 10 E, so h = H + N.
     const std::optional<Point3> h = geoid.Forward({50, 10, 100});
@@ -165,7 +166,7 @@ TEST(Grids, MissingOrMalformedAreRefusedWithTheirNames)
         std::string problem;
     } cases[] = {
         {GridModel("missing.gsb"), true, 8, "the grid 'missing.gsb' cannot be read"},
-        {GridModel("junk.gsb"), false, 0, ""},
+        {GridModel("junk.gsb"), false, 8, "'junk.gsb' is no grid that PROJ can read"},
         {"model Geoid\nfirst A\nellipsoid GRS80\ncoordinates geographic\ngeoid no geoid.gtx\nsecond B\n"
          "ellipsoid GRS80\ncoordinates geographic\nhelmert none\n",
          true, 5, "the geoid 'no geoid.gtx' cannot be read"},
@@ -177,11 +178,7 @@ TEST(Grids, MissingOrMalformedAreRefusedWithTheirNames)
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->unreadable, c.unreadable);
         EXPECT_EQ(error->line, c.line);
-        if (!c.problem.empty())
-            EXPECT_EQ(error->problem, c.problem);
-        else
-            EXPECT_NE(error->problem.find("PROJ cannot make the model's operation"), std::string::npos)
-                << error->problem;
+        EXPECT_EQ(error->problem, c.problem);
     }
     // A folder with blanks and letters beyond ASCII holds a grid like any other.
     std::filesystem::copy_file(ProjData + "/BETA2007.gsb", folder / "BETA2007.gsb",
