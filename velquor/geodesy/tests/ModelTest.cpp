@@ -253,5 +253,41 @@ TEST(Models, AtTheLimitsOfTheirParametersGoThereAndBack)
     }
 }
 
+// The UTM models take a point to their zone's grid and back, and the model by EPSG codes gives
+// model 1's grid with the height kept as given.
+TEST(SampleModels, UtmZonesAndTheModelByEpsgCodes)
+{
+    const struct Case {
+        int index;
+        Point3 geographic;
+        double east, north;
+    } zones[] = {
+        // cct's figures for a UTM zone at 45 N on its central meridian.
+        {4, {45, 21, 0}, 500000.000, 4982950.400},
+        {5, {45, 27, 0}, 500000.000, 4982950.400},
+    };
+    for (const Case& c : zones) {
+        SCOPED_TRACE(c.index);
+        const Model model = Sample(SampleModelsText, c.index);
+        EXPECT_EQ(SecondAxes(model), (std::vector<Axis>{{"E", 3}, {"N", 3}, {"H", 3}}));
+        Conversion zone = Made(model);
+        const std::optional<Point3> grid = zone.Forward(c.geographic);
+        ASSERT_TRUE(grid);
+        EXPECT_NEAR((*grid)[0], c.east, 0.0005);
+        EXPECT_NEAR((*grid)[1], c.north, 0.0005);
+    }
+    Conversion codes = Made(Sample(SampleModelsText, 6));
+    Conversion lines = Made(Sample(SampleModelsText, 1));
+    const Point3 bucharest = {44.430078151, 26.100852637, 107.11};
+    const std::optional<Point3> a = codes.Forward(bucharest);
+    const std::optional<Point3> b = lines.Forward(bucharest);
+    ASSERT_TRUE(a && b);
+    EXPECT_NEAR((*a)[0], (*b)[0], 1e-3);
+    EXPECT_NEAR((*a)[1], (*b)[1], 1e-3);
+    EXPECT_EQ((*a)[2], bucharest[2]);
+    // Its area is the model's.
+    EXPECT_EQ(codes.PlaceOf(false, {52, 10, 0}, *a, false), Conversion::Place::OutsideArea);
+}
+
 }  // namespace
 }  // namespace velquor
