@@ -122,11 +122,12 @@ Outcome<Loaded> LoadModel(const Request& request, const Io& io)
     const ProjSetup setup{database.Path(), folder.empty() ? std::string(".") : io.utf8(folder)};
     // Only a file that opens goes to PROJ, so that one it cannot read is told apart from a
     // malformed one.
-    auto find = [&](std::string_view written) -> std::optional<std::string> {
+    auto find = [&](std::string_view written) -> std::optional<FoundFile> {
         const std::wstring path = NamedPath(request.modelFile, written, io);
-        if (!io.stream(path))
+        std::optional<InputFile> file = io.stream(path);
+        if (!file)
             return std::nullopt;
-        return io.utf8(path);
+        return FoundFile{io.utf8(path), std::move(file->read)};
     };
     auto made = Conversion::Make(model, setup, find);
     if (auto* error = std::get_if<OperationError>(&made))

@@ -6,9 +6,9 @@
 #include <proj_experimental.h>
 
 #include <algorithm>
-#include <cmath>
-
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -239,6 +239,50 @@ bool IsConversion(PJ_CONTEXT* context, const PJ* operation)
     return true;
 }
 
+// Reads `size` bytes, or as many as there are; skipped when `into` is null.
+std::size_t ReadUpTo(const ByteSource& read, char* into, std::size_t size)
+{
+    char scratch[1 << 16];
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t wanted = into ? size - done : std::min(size - done, sizeof scratch);
+        const std::optional<std::size_t> got = read(into ? into + done : scratch, wanted);
+        if (!got || *got == 0)
+            break;
+        done += *got;
+    }
+    return done;
+}
+
+// Whether an NTv2 grid holds every node its headers count. PROJ reads a grid's nodes only as
+// points need them, and a missing node reads to it as a point outside the grid. Another
+// kind of file is left to PROJ.
+bool NtV2Whole(const ByteSource& read)
+{
+    constexpr std::size_t header = 11 * 16;
+    char overview[header];
+    if (ReadUpTo(read, overview, header) != header || std::string_view(overview, 8) != "NUM_OREC")
+        return true;
+    // Its records' integers are in the byte order that makes NUM_OREC 11.
+    const bool little = overview[8] == 11;
+    auto integer = [little](const char* at) {
+        std::uint32_t value = 0;
+        for (int k = 0; k < 4; ++k)
+            value |= std::uint32_t(static_cast<unsigned char>(at[little ? k : 3 - k])) << (8 * k);
+        return value;
+    };
+    const std::uint32_t grids = integer(overview + 2 * 16 + 8);
+    for (std::uint32_t g = 0; g < grids; ++g) {
+        char sub[header];
+        if (ReadUpTo(read, sub, header) != header)
+            return false;
+        const std::uint64_t nodes = integer(sub + 10 * 16 + 8);
+        if (ReadUpTo(read, nullptr, static_cast<std::size_t>(nodes * 16)) != nodes * 16)
+            return false;
+    }
+    return true;
+}
+
 const Step ToRadians{"+proj=unitconvert +xy_in=deg +xy_out=rad"};
 const Step SwapAxes{"+proj=axisswap +order=2,1"};
 
@@ -255,14 +299,14 @@ struct Planner {
     std::string Grid(const NamedFile& file, const char* what, const char* shift) const
     {
         // A list of grids is split at its commas, so a path with one would name others.
-        std::optional<std::string> path = find(file.name);
-        if (!path)
+        std::optional<FoundFile> found = find(file.name);
+        if (!found)
             Fail(true, file.line, std::string("the ") + what + " " + Quoted(file.name) + " cannot be read");
-        if (path->find(',') != std::string::npos)
+        if (found->path.find(',') != std::string::npos)
             Fail(false, file.line, std::string("the ") + what + "'s path " + Quoted(file.name) + " holds a comma");
         // Tried alone, so that a malformed file is told at its line.
-        const std::string step = std::string(shift) + " +grids=" + PathValue(*path);
-        if (!Object(proj_create(context, step.c_str())))
+        const std::string step = std::string(shift) + " +grids=" + PathValue(found->path);
+        if (!NtV2Whole(found->read) || !Object(proj_create(context, step.c_str())))
             Fail(false, file.line, Quoted(file.name) + " is no " + what + " that PROJ can read");
         return step;
     }

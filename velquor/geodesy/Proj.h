@@ -3,6 +3,7 @@
 // The conversions' engine, PROJ: its database for the names a model file gives, and a
 // model's two systems and datum change as one PROJ operation.
 
+#include "velquor/files/LineReader.h"
 #include "velquor/geodesy/Model.h"
 
 #include <functional>
@@ -69,9 +70,15 @@ struct OperationError {
     std::string problem;
 };
 
-// A file named in a model (as written) to its full path in UTF-8, or nullopt when it cannot
-// be read.
-using FileFinder = std::function<std::optional<std::string>(std::string_view written)>;
+// A file a model names, opened: its full path in UTF-8 for PROJ, and its bytes, so that one
+// cut short is told before PROJ meets its end at a point.
+struct FoundFile {
+    std::string path;
+    ByteSource read;
+};
+
+// A file named in a model (as written), or nullopt when it cannot be read.
+using FileFinder = std::function<std::optional<FoundFile>(std::string_view written)>;
 
 // What a conversion needs of PROJ: the database, and the model file's folder (UTF-8), where
 // an operation between two EPSG systems finds its grids.

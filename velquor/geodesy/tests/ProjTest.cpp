@@ -159,6 +159,10 @@ TEST(Grids, MissingOrMalformedAreRefusedWithTheirNames)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velquor grids ș";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "junk.gsb") << "no grid at all, but some bytes of text\n";
+    // Germany's grid cut in half: PROJ would read its missing nodes as points outside it.
+    std::ifstream whole(ProjData + "/BETA2007.gsb", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(folder / "half.gsb", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     const struct Case {
         std::string text;
         bool unreadable;
@@ -167,6 +171,7 @@ TEST(Grids, MissingOrMalformedAreRefusedWithTheirNames)
     } cases[] = {
         {GridModel("missing.gsb"), true, 8, "the grid 'missing.gsb' cannot be read"},
         {GridModel("junk.gsb"), false, 8, "'junk.gsb' is no grid that PROJ can read"},
+        {GridModel("half.gsb"), false, 8, "'half.gsb' is no grid that PROJ can read"},
         {"model Geoid\nfirst A\nellipsoid GRS80\ncoordinates geographic\ngeoid no geoid.gtx\nsecond B\n"
          "ellipsoid GRS80\ncoordinates geographic\nhelmert none\n",
          true, 5, "the geoid 'no geoid.gtx' cannot be read"},

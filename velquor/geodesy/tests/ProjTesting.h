@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 
 namespace velquor {
 
@@ -17,16 +19,21 @@ inline ProjDatabase& Database()
     return database;
 }
 
-// A file of the model as written, if it is there; relative ones under `folder`.
+// A file of the model as written, opened if it is there; relative ones under `folder`.
 inline FileFinder FilesIn(std::string folder)
 {
-    return [folder](std::string_view written) -> std::optional<std::string> {
+    return [folder](std::string_view written) -> std::optional<FoundFile> {
         std::filesystem::path path(written);
         if (path.is_relative())
             path = std::filesystem::path(folder) / path;
-        if (!std::filesystem::is_regular_file(path))
+        auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+        if (!std::filesystem::is_regular_file(path) || !*file)
             return std::nullopt;
-        return path.string();
+        ByteSource read = [file](char* buffer, std::size_t size) -> std::optional<std::size_t> {
+            file->read(buffer, static_cast<std::streamsize>(size));
+            return static_cast<std::size_t>(file->gcount());
+        };
+        return FoundFile{path.string(), read};
     };
 }
 
