@@ -183,6 +183,22 @@ std::string Pipeline(const Steps& steps)
     return text;
 }
 
+// PROJ's Transverse Mercator steps in the exact series, whatever a proj.ini of the user's says
+// of their default.
+std::string ExactTransverseMercator(std::string definition)
+{
+    for (const char* method : {"+proj=tmerc", "+proj=utm"}) {
+        const std::string_view name = method;
+        for (std::size_t at = definition.find(name); at != std::string::npos; at = definition.find(name, at + 1)) {
+            const std::size_t end = definition.find(" +step", at);
+            const std::string_view step = std::string_view(definition).substr(at, end - at);
+            if (step.find("+algo=") == std::string_view::npos && step.find("+approx") == std::string_view::npos)
+                definition.insert(at + name.size(), " +algo=poder_engsager");
+        }
+    }
+    return definition;
+}
+
 // A PROJ definition's steps, each kept as it is.
 Steps StepsOf(std::string_view definition)
 {
@@ -357,7 +373,7 @@ struct Planner {
             conversion ? proj_as_proj_string(context, conversion.get(), PJ_PROJ_5, nullptr) : nullptr;
         if (!definition)
             Fail(false, 0, "PROJ cannot take " + Quoted(system.crs) + " to its latitude and longitude");
-        Steps steps = StepsOf(definition);
+        Steps steps = StepsOf(ExactTransverseMercator(definition));
         steps.push_back(SwapAxes);
         steps.push_back(ToRadians);
         return steps;
@@ -428,7 +444,7 @@ struct Planner {
             if (!definition)
                 break;
             // A grid PROJ would skip where it is missing is one the conversion needs.
-            std::string text = definition;
+            std::string text = ExactTransverseMercator(definition);
             for (std::size_t at = text.find("=@"); at != std::string::npos; at = text.find("=@", at))
                 text.erase(at + 1, 1);
             for (std::size_t at = text.find(",@"); at != std::string::npos; at = text.find(",@", at))

@@ -84,6 +84,8 @@ TEST(CrsSystems, TakePROJsOperationInEpsgsAxisOrder)
         EXPECT_NEAR((*a)[1], (*b)[1], 1e-6);
         EXPECT_EQ((*a)[2], point[2]);
     }
+    EXPECT_NE(byCodes.Definition().find("+proj=utm +algo=poder_engsager +zone=34"), std::string::npos)
+        << byCodes.Definition();
     // Stereo 70 is northing first.
     EXPECT_EQ(SecondAxes(ModelOf("model S\nfirst A\ncrs EPSG:4179\nsecond B\ncrs EPSG:3844\n"))[0].name, "N");
 }
