@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -158,7 +159,7 @@ TEST(Grids, AGeoidsHeightsAreAboveIt)
 
 TEST(Grids, MissingOrMalformedAreRefusedWithTheirNames)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velquor grids ș";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / u8"velquor grids ș";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "junk.gsb") << "no grid at all, but some bytes of text\n";
     // Germany's grid cut in half: PROJ would read its missing nodes as points outside it.
@@ -180,7 +181,7 @@ TEST(Grids, MissingOrMalformedAreRefusedWithTheirNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        auto made = MakeIn(ModelOf(c.text), folder.string());
+        auto made = MakeIn(ModelOf(c.text), Utf8Of(folder));
         const auto* error = std::get_if<OperationError>(&made);
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->unreadable, c.unreadable);
@@ -190,8 +191,21 @@ TEST(Grids, MissingOrMalformedAreRefusedWithTheirNames)
     // A folder with blanks and letters beyond ASCII holds a grid like any other.
     std::filesystem::copy_file(ProjData + "/BETA2007.gsb", folder / "BETA2007.gsb",
                                std::filesystem::copy_options::overwrite_existing);
-    EXPECT_TRUE(Made(ModelOf(GridModel("BETA2007.gsb")), folder.string()).Forward({52, 10, 0}));
+    EXPECT_TRUE(Made(ModelOf(GridModel("BETA2007.gsb")), Utf8Of(folder)).Forward({52, 10, 0}));
     std::filesystem::remove_all(folder);
+}
+
+// PROJ_NETWORK for this process; empty takes it away.
+void SetNetwork(const char* value)
+{
+#ifdef _WIN32
+    _putenv_s("PROJ_NETWORK", value);
+#else
+    if (*value)
+        setenv("PROJ_NETWORK", value, 1);
+    else
+        unsetenv("PROJ_NETWORK");
+#endif
 }
 
 // A pair of EPSG systems takes the grids beside the model file, and only those: never one
@@ -202,9 +216,9 @@ TEST(Grids, APairOfEpsgSystemsFindsItsGridsBesideTheModelOnly)
                                 "second ETRS89 / UTM zone 32N\ncrs EPSG:25832\n");
     const std::string beside = Made(model, ProjData).Definition();
     EXPECT_NE(beside.find("+proj=hgridshift +grids=de_adv_BETA2007"), std::string::npos) << beside;
-    ::setenv("PROJ_NETWORK", "ON", 1);
-    auto elsewhere = MakeIn(model, std::filesystem::temp_directory_path().string());
-    ::unsetenv("PROJ_NETWORK");
+    SetNetwork("ON");
+    auto elsewhere = MakeIn(model, Utf8Of(std::filesystem::temp_directory_path()));
+    SetNetwork("");
     if (const auto* made = std::get_if<Conversion>(&elsewhere))
         EXPECT_EQ(made->Definition().find("BETA2007"), std::string::npos) << made->Definition();
     else

@@ -13,19 +13,32 @@
 
 namespace velquor {
 
+// The proj.db beside the test program, where the build puts one (the working folder of its
+// run), else PROJ's own.
 inline ProjDatabase& Database()
 {
-    static ProjDatabase database("");
+    static ProjDatabase database(std::filesystem::exists("proj.db") ? "proj.db" : "");
     return database;
+}
+
+// Paths as PROJ takes them, in UTF-8, on every system.
+inline std::filesystem::path PathOf(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string Utf8Of(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 // A file of the model as written, opened if it is there; relative ones under `folder`.
 inline FileFinder FilesIn(std::string folder)
 {
     return [folder](std::string_view written) -> std::optional<FoundFile> {
-        std::filesystem::path path(written);
+        std::filesystem::path path = PathOf(written);
         if (path.is_relative())
-            path = std::filesystem::path(folder) / path;
+            path = PathOf(folder) / path;
         auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
         if (!std::filesystem::is_regular_file(path) || !*file)
             return std::nullopt;
@@ -33,7 +46,7 @@ inline FileFinder FilesIn(std::string folder)
             file->read(buffer, static_cast<std::streamsize>(size));
             return static_cast<std::size_t>(file->gcount());
         };
-        return FoundFile{path.string(), read};
+        return FoundFile{Utf8Of(path), read};
     };
 }
 
