@@ -33,15 +33,27 @@ void AppendField(std::string& out, std::string_view field, char separator)
 
 }  // namespace
 
-CsvDialect DialectOf(TextForm form, bool decimalComma)
+CsvDialect DialectFor(const RegionalSigns& signs)
 {
-    CsvDialect dialect;
-    if (decimalComma) {
-        dialect.separator = ';';
-        dialect.decimal = ',';
-    }
-    dialect.byteOrderMark = IsUtf16(form) || (decimalComma && form == TextForm::Utf8Bom);
-    return dialect;
+    auto sound = [](const std::wstring& sign) {
+        if (sign.size() != 1)
+            return false;
+        const wchar_t c = sign[0];
+        const bool letterOrDigit = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+        return c > L' ' && c < 0x7F && !letterOrDigit && c != L'"' && c != L'+' && c != L'-';
+    };
+    if (!sound(signs.listSeparator) || !sound(signs.decimalSign) || signs.listSeparator == signs.decimalSign)
+        return {};
+    return {static_cast<char>(signs.listSeparator[0]), static_cast<char>(signs.decimalSign[0])};
+}
+
+bool HasNonAscii(std::string_view bytes)
+{
+    // Or-ed together rather than searched, so that the loop is a vector loop.
+    unsigned char all = 0;
+    for (char c : bytes)
+        all |= static_cast<unsigned char>(c);
+    return all & 0x80;
 }
 
 void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect,
@@ -50,8 +62,6 @@ void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDiale
     if (axes.size() < 2 || axes.size() > 3) {
         throw std::invalid_argument("a CSV file has two or three axes");
     }
-    if (dialect.byteOrderMark)
-        out += "\xEF\xBB\xBF";
     out += "Name";
     for (const Column& axis : axes) {
         out += dialect.separator;
