@@ -115,6 +115,17 @@ SheetRows OpenAsSpreadsheet(std::string_view csv, const SpreadsheetSettings& set
     return rows;
 }
 
+std::vector<SheetPoint> TableOf(const std::vector<velquor::NamedPoint>& points,
+                                const std::function<std::wstring(std::string_view)>& text)
+{
+    std::vector<SheetPoint> table;
+    for (const velquor::NamedPoint& point : points) {
+        table.push_back({text(point.name), {point.value[0], point.value[1]}});
+        table.back().values.push_back(point.hasThird ? std::optional(point.value[2]) : std::nullopt);
+    }
+    return table;
+}
+
 testing::AssertionResult IsTableOfPoints(const SheetRows& rows, const std::vector<std::wstring>& header,
                                          const std::vector<SheetPoint>& points, double tolerance)
 {
@@ -141,9 +152,9 @@ testing::AssertionResult IsTableOfPoints(const SheetRows& rows, const std::vecto
             const bool same = point.values[v] ? cell.number && std::abs(*cell.number - *point.values[v]) <= tolerance
                                               : cell.text.empty();
             if (!same)
-                return testing::AssertionFailure() << "row " << i + 2 << ", column " << v + 2 << " is "
-                                                   << testing::PrintToString(cell.text) << ", not "
-                                                   << (point.values[v] ? std::to_string(*point.values[v]) : "empty");
+                return testing::AssertionFailure()
+                       << "row " << i + 2 << ", column " << v + 2 << " is " << testing::PrintToString(cell.text)
+                       << ", not " << (point.values[v] ? std::to_string(*point.values[v]) : "empty");
         }
     }
     return testing::AssertionSuccess();

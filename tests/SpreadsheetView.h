@@ -5,6 +5,8 @@
 // "sep=X" names the separator (without one, the settings' list separator), and a cell is a
 // number where it reads as one with the settings' decimal sign and digit grouping.
 
+#include "velquor/files/CoordinateFile.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,6 +37,11 @@ struct SheetPoint {
     std::wstring name;
     std::vector<std::optional<double>> values;
 };
+
+// The points as a table of them shows them: each name as `text` reads its bytes, and their
+// two or three values.
+std::vector<SheetPoint> TableOf(const std::vector<velquor::NamedPoint>& points,
+                                const std::function<std::wstring(std::string_view)>& text);
 
 // Whether the rows are a table of the points: first the header, "Name" and the value
 // columns' names, then a row a point, in order, its name in the first cell and in each other

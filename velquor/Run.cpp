@@ -251,7 +251,7 @@ int ConvertFile(const Request& request, const Io& io)
 bool WriteWhole(const std::wstring& path, std::string_view bytes, const Io& io)
 {
     std::unique_ptr<OutputFile> output = io.create(path);
-    return output && output->Append(bytes) && output->Commit();
+    return output && output->Append(bytes) && output->Commit({});
 }
 
 // The entities, from the model's second system to its first, as a KMZ archive.

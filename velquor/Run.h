@@ -49,7 +49,7 @@ class OutputFile {
 public:
     virtual ~OutputFile() = default;
     virtual bool Append(std::string_view bytes) = 0;
-    virtual bool Commit(std::string_view head = {}) = 0;
+    virtual bool Commit(std::string_view head) = 0;
 };
 
 // A file as the file system knows it, whatever path leads to it: its volume's serial number

@@ -229,7 +229,7 @@ std::optional<std::wstring> FreshDrawing(std::string_view bytes)
                             std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt) + L".kmz";
         if (!File(SystemPath(path), GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW).Open())
             continue;
-        if (PartFile drawing(path); drawing.Made() && drawing.Append(bytes) && drawing.Commit())
+        if (PartFile drawing(path); drawing.Made() && drawing.Append(bytes) && drawing.Commit({}))
             return path;
         DeleteFileW(SystemPath(path).c_str());
         return std::nullopt;

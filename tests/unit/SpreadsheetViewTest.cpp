@@ -49,17 +49,26 @@ TEST(SpreadsheetView, ReadsNumbersByTheSettings)
         const char* cell;
         std::optional<double> number;
     } cases[] = {
-        {Romanian, "107.110", 107110},     {Romanian, "44.430078151", std::nullopt},
-        {Romanian, "44,430078151", 44.430078151}, {Romanian, "-0,5", -0.5},
-        {Romanian, "1.234.567,25", 1234567.25},   {Romanian, "12.34", std::nullopt},
-        {Romanian, "1.2345", std::nullopt},       {English, "107.110", 107.11},
-        {English, "\"1,234.5\"", 1234.5},             {English, "\"44,430078151\"", std::nullopt},
-        {SwissGerman, "1'234.5", 1234.5},         {SwissGerman, "107.110", 107.11},
-        {English, "", std::nullopt},              {English, "P1", std::nullopt},
-        {English, "-", std::nullopt},             {English, "1e3", std::nullopt},
+        {Romanian, "107.110", 107110},
+        {Romanian, "44.430078151", std::nullopt},
+        {Romanian, "44,430078151", 44.430078151},
+        {Romanian, "-0,5", -0.5},
+        {Romanian, "1.234.567,25", 1234567.25},
+        {Romanian, "12.34", std::nullopt},
+        {Romanian, "1.2345", std::nullopt},
+        {English, "107.110", 107.11},
+        {English, "\"1,234.5\"", 1234.5},
+        {English, "\"44,430078151\"", std::nullopt},
+        {SwissGerman, "1'234.5", 1234.5},
+        {SwissGerman, "107.110", 107.11},
+        {English, "", std::nullopt},
+        {English, "P1", std::nullopt},
+        {English, "-", std::nullopt},
+        {English, "1e3", std::nullopt},
     };
     for (const Case& c : cases) {
-        const SheetRows rows = OpenAsSpreadsheet(std::string("x") + static_cast<char>(c.settings.listSeparator) + c.cell + "\r\n", c.settings);
+        const SheetRows rows = OpenAsSpreadsheet(
+            std::string("x") + static_cast<char>(c.settings.listSeparator) + c.cell + "\r\n", c.settings);
         ASSERT_EQ(rows.size(), 1u) << c.cell;
         ASSERT_EQ(rows[0].size(), 2u) << c.cell;
         EXPECT_EQ(rows[0][1].number, c.number) << c.cell;

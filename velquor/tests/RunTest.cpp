@@ -435,19 +435,6 @@ const Settings Regional[] = {
      "Name;phi;lambda;h\r\nBUCURESTI_01;44.430078151;26.100852637;107.110\r\n"},
 };
 
-// The points of a CSV of "," and ".", as a table of them shows them, the first one named
-// `first`.
-std::vector<SheetPoint> TableOf(const std::string& csv, const std::wstring& first)
-{
-    std::vector<SheetPoint> table;
-    const auto points = ParseCoordinates(csv);
-    for (const NamedPoint& point : std::get<std::vector<NamedPoint>>(points)) {
-        table.push_back({table.empty() ? first : WidenUtf8(point.name), {point.value[0], point.value[1]}});
-        table.back().values.push_back(point.hasThird ? std::optional(point.value[2]) : std::nullopt);
-    }
-    return table;
-}
-
 // The sample's points as spreadsheets and editors save them, converted under each user's
 // settings: the CSV is written in the settings' dialect whatever the list's, its names in
 // the encoding that the spreadsheet reads them in, and it opens there as a table of the
@@ -504,9 +491,11 @@ TEST(ConvertFileTest, TheCsvOpensAsATableInTheUsersSpreadsheet)
                 if (&list.name == &ascii) {
                     EXPECT_EQ(written.substr(0, std::string_view(settings.firstLines).size()), settings.firstLines);
                 }
-                const std::wstring name = list.utf8 ? WidenUtf8(list.name) : settings.sheet.ansi(list.name);
+                const auto points = ParseCoordinates(named(reversed, list.name));
+                const std::vector<SheetPoint> table =
+                    TableOf(std::get<std::vector<NamedPoint>>(points), list.utf8 ? WidenUtf8 : settings.sheet.ansi);
                 EXPECT_TRUE(IsTableOfPoints(OpenAsSpreadsheet(written, settings.sheet),
-                                            {L"Name", L"phi", L"lambda", L"h"}, TableOf(reversed, name), 1e-9));
+                                            {L"Name", L"phi", L"lambda", L"h"}, table, 1e-9));
             }
         }
     }
