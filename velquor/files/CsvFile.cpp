@@ -35,16 +35,11 @@ void AppendField(std::string& out, std::string_view field, char separator)
 
 CsvDialect DialectFor(const RegionalSigns& signs)
 {
-    auto sound = [](const std::wstring& sign) {
-        if (sign.size() != 1)
-            return false;
-        const wchar_t c = sign[0];
-        const bool letterOrDigit = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-        return c > L' ' && c < 0x7F && !letterOrDigit && c != L'"' && c != L'+' && c != L'-';
-    };
-    if (!sound(signs.listSeparator) || !sound(signs.decimalSign) || signs.listSeparator == signs.decimalSign)
+    const std::wstring& separator = signs.listSeparator;
+    const std::wstring& decimal = signs.decimalSign;
+    if ((separator != L"," && separator != L";") || (decimal != L"." && decimal != L",") || separator == decimal)
         return {};
-    return {static_cast<char>(signs.listSeparator[0]), static_cast<char>(signs.decimalSign[0])};
+    return {static_cast<char>(separator[0]), static_cast<char>(decimal[0])};
 }
 
 bool HasNonAscii(std::string_view bytes)

@@ -29,9 +29,10 @@ struct RegionalSigns {
 };
 
 // The dialect that a spreadsheet reads on the machine of these settings: their separator and
-// decimal sign where the two make a sound CSV, else "," and ".". Sound: each is one printable
-// ASCII character, not a letter, a digit, a blank, a double quote or a sign, and the two
-// differ.
+// decimal sign where the two make a sound CSV, else "," and ".". Sound: one that the
+// converter reads back as its points too, so the separator is "," or ";", the decimal sign
+// "." or ",", and the two differ. That leaves out every other pair a user may set: a digit,
+// a letter, a blank, a quote, a sign, a character beyond ASCII, or more than one.
 CsvDialect DialectFor(const RegionalSigns& signs);
 
 // What begins a CSV whose names are UTF-8 and not all ASCII, so that a spreadsheet, which

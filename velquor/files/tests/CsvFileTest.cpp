@@ -69,10 +69,11 @@ TEST(CsvFile, TakesTheSettingsSignsWhereTheyMakeASoundCsv)
         {L",", L".", {',', '.'}},            // English
         {L";", L",", {';', ','}},            // Romanian, German, French
         {L";", L".", {';', '.'}},            // Swiss German
-        {L"|", L".", {'|', '.'}},            // a user's own
-        {L".", L",", {'.', ','}},            //
         {L",", L",", {',', '.'}},            // one sign for both
         {L";", L";", {',', '.'}},            //
+        {L".", L",", {',', '.'}},            // a separator the reader does not split at
+        {L"|", L".", {',', '.'}},            //
+        {L";", L"'", {',', '.'}},            // a decimal sign it does not read
         {L"1", L".", {',', '.'}},            // a digit
         {L";", L"0", {',', '.'}},            //
         {L"a", L",", {',', '.'}},            // a letter
@@ -89,7 +90,7 @@ TEST(CsvFile, TakesTheSettingsSignsWhereTheyMakeASoundCsv)
         {L";", L"+", {',', '.'}},            //
         {L"\u061B", L"\u066B", {',', '.'}},  // beyond ASCII
         {L";", L"\u00B7", {',', '.'}},       //
-        {L"\x7F", L",", {',', '.'}},         // a control character
+        {L"\u012C", L",", {',', '.'}},       // a separator whose low byte is ","
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.separator)) << " and "
