@@ -10,11 +10,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
 #include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace velquor {
 namespace {
@@ -500,6 +506,97 @@ TEST(ConvertFileTest, TheCsvOpensAsATableInTheUsersSpreadsheet)
         }
     }
 }
+
+#ifndef _WIN32
+// LibreOffice's program, where it is on the PATH.
+std::optional<std::filesystem::path> Calc()
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (std::filesystem::exists(std::filesystem::path(folder) / "soffice"))
+            return std::filesystem::path(folder) / "soffice";
+    return std::nullopt;
+}
+
+// The cells of a flat OpenDocument spreadsheet's first table, as SheetRows: a cell of
+// value type "float" is its value, any other its text.
+SheetRows CellsOfFlatSpreadsheet(const std::string& document)
+{
+    auto attribute = [](std::string_view element, std::string_view name) -> std::optional<std::string> {
+        const std::string key = " " + std::string(name) + "=\"";
+        const std::size_t at = element.find(key);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        const std::size_t from = at + key.size();
+        return std::string(element.substr(from, element.find('"', from) - from));
+    };
+    SheetRows rows;
+    const std::size_t tableEnd = document.find("</table:table>");
+    for (std::size_t row = document.find("<table:table-row"); row < tableEnd;
+         row = document.find("<table:table-row", row + 1)) {
+        const std::size_t rowEnd = document.find("</table:table-row>", row);
+        std::vector<SheetCell>& cells = rows.emplace_back();
+        for (std::size_t cell = document.find("<table:table-cell", row); cell < rowEnd;
+             cell = document.find("<table:table-cell", cell + 1)) {
+            const std::string_view tag(&document[cell], document.find('>', cell) - cell);
+            SheetCell read;
+            if (attribute(tag, "office:value-type") == "float") {
+                read.number = std::stod(*attribute(tag, "office:value"));
+            } else if (!tag.ends_with('/')) {
+                const std::size_t text = document.find("<text:p>", cell) + 8;
+                read.text = WidenUtf8(document.substr(text, document.find("</text:p>", text) - text));
+            }
+            const int repeated = std::stoi(attribute(tag, "table:number-columns-repeated").value_or("1"));
+            cells.insert(cells.end(), static_cast<std::size_t>(repeated), read);
+        }
+    }
+    return rows;
+}
+
+// The Romanian user's CSV as LibreOffice Calc imports it with ";" as the separator and
+// Romanian number recognition: a table of the points whose values are numbers within a
+// millimetre (1e-8 of a degree is 1.1 mm at most). The CSV of "," and "." that the
+// converter wrote before, imported so, is a column of text.
+TEST(ConvertFileTest, CalcReadsTheRomanianCsvAsNumbers)
+{
+    const std::optional<std::filesystem::path> calc = Calc();
+    if (!calc)
+        GTEST_SKIP() << "LibreOffice Calc is not installed (libreoffice-calc-nogui): the CSV is not read by it";
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string reversed = ReadFile(VELQUOR_TEST_DATA "/TestFile.reversed.csv");
+    Machine machine;
+    machine.signs = Romanian;
+    machine.files = {{L"m.mtr", model}, {L"in.coo", ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo")}};
+    ASSERT_EQ(machine.Run(ConvertRequest(true)), 0);
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velquor-calc-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "romanian.csv", std::ios::binary) << machine.files[L"out.csv"];
+    std::ofstream(folder / "english.csv", std::ios::binary) << reversed;
+    // A profile of its own, so that no other instance of Calc takes the work; filter options:
+    // ";" separates, '"' quotes, UTF-8, from line 1, Romanian (1048) numbers.
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() + "' '" + calc->string() +
+                                "' --headless --norestore -env:UserInstallation=file://" + folder.string() +
+                                "/profile --infilter=CSV:59,34,76,1,,1048 --convert-to fods romanian.csv english.csv "
+                                ">calc.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile((folder / "calc.log").string());
+    const SheetRows romanian = CellsOfFlatSpreadsheet(ReadFile((folder / "romanian.fods").string()));
+    const SheetRows english = CellsOfFlatSpreadsheet(ReadFile((folder / "english.fods").string()));
+    std::filesystem::remove_all(folder);
+
+    const auto points = ParseCoordinates(reversed);
+    const std::vector<SheetPoint> table = TableOf(std::get<std::vector<NamedPoint>>(points), WidenUtf8);
+    const std::vector<std::wstring> header = {L"Name", L"phi", L"lambda", L"h"};
+    EXPECT_TRUE(IsTableOfPoints(romanian, header, table, 1e-8));
+    EXPECT_FALSE(IsTableOfPoints(english, header, table, 1e-8));
+    ASSERT_GE(english.size(), 2u);
+    ASSERT_EQ(english[1].size(), 1u);
+    EXPECT_EQ(english[1][0].text, L"BUCURESTI_01,44.430078151,26.100852637,107.110");
+}
+#endif
 
 // The sample's points as "Borna 1" to "Borna 40", without heights, `space` in their names
 // and `separator` between the fields.
