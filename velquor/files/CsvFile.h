@@ -42,9 +42,8 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // Whether a byte of `bytes` lies beyond ASCII.
 bool HasNonAscii(std::string_view bytes);
 
-// The header line: "Name", the axis names and the names of
-// the `extra` columns after the separator. Two or three axes; others throw
-// std::invalid_argument.
+// The header line: "Name", the axis names and the names of the `extra` columns after the
+// separator. Two or three axes; others throw std::invalid_argument.
 void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect = {},
                      std::span<const std::string> extra = {});
 

@@ -418,27 +418,16 @@ struct Settings {
     SpreadsheetSettings sheet;
     const char* firstLines;  // of the sample's CSV
 };
+// The sample's CSV, its header and first point, in the three dialects.
+constexpr const char* CommasAndPoints = "Name,phi,lambda,h\r\nBUCURESTI_01,44.430078151,26.100852637,107.110\r\n";
+constexpr const char* SemicolonsAndCommas = "Name;phi;lambda;h\r\nBUCURESTI_01;44,430078151;26,100852637;107,110\r\n";
+constexpr const char* SemicolonsAndPoints = "Name;phi;lambda;h\r\nBUCURESTI_01;44.430078151;26.100852637;107.110\r\n";
 const Settings Regional[] = {
-    {"English",
-     English,
-     {L',', L'.', L',', CodePage1252Text},
-     "Name,phi,lambda,h\r\nBUCURESTI_01,44.430078151,26.100852637,107.110\r\n"},
-    {"Romanian",
-     Romanian,
-     {L';', L',', L'.', CodePage1250Text},
-     "Name;phi;lambda;h\r\nBUCURESTI_01;44,430078151;26,100852637;107,110\r\n"},
-    {"German",
-     {L";", L","},
-     {L';', L',', L'.', CodePage1252Text},
-     "Name;phi;lambda;h\r\nBUCURESTI_01;44,430078151;26,100852637;107,110\r\n"},
-    {"French",
-     {L";", L","},
-     {L';', L',', L'\u202F', CodePage1252Text},
-     "Name;phi;lambda;h\r\nBUCURESTI_01;44,430078151;26,100852637;107,110\r\n"},
-    {"Swiss German",
-     {L";", L"."},
-     {L';', L'.', L'\'', CodePage1252Text},
-     "Name;phi;lambda;h\r\nBUCURESTI_01;44.430078151;26.100852637;107.110\r\n"},
+    {"English", English, {L',', L'.', L',', CodePage1252Text}, CommasAndPoints},
+    {"Romanian", Romanian, {L';', L',', L'.', CodePage1250Text}, SemicolonsAndCommas},
+    {"German", {L";", L","}, {L';', L',', L'.', CodePage1252Text}, SemicolonsAndCommas},
+    {"French", {L";", L","}, {L';', L',', L'\u202F', CodePage1252Text}, SemicolonsAndCommas},
+    {"Swiss German", {L";", L"."}, {L';', L'.', L'\'', CodePage1252Text}, SemicolonsAndPoints},
 };
 
 // The sample's points as spreadsheets and editors save them, converted under each user's
