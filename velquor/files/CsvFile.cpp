@@ -77,10 +77,7 @@ void AppendCsvPoint(std::string& out, const std::vector<Column>& axes, std::stri
     for (std::size_t i = 0; i < axes.size(); ++i) {
         out += dialect.separator;
         if (i < 2 || hasThird) {
-            AppendFixed(out, value[i], axes[i].decimals);
-            // The point stands before the decimals, where there are any.
-            if (dialect.decimal != '.' && axes[i].decimals > 0)
-                out[out.size() - static_cast<std::size_t>(axes[i].decimals) - 1] = dialect.decimal;
+            AppendFixed(out, value[i], axes[i].decimals, dialect.decimal);
         }
     }
     for (const std::string& field : extra) {
