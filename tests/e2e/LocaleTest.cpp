@@ -10,6 +10,7 @@
 #include "platform/Environment.h"
 #include "platform/UserLocale.h"
 #include "tests/SpreadsheetView.h"
+#include "velquor/files/Utf8.h"
 #include "velquor/files/tests/ReadPoints.h"
 
 #include <algorithm>
@@ -252,6 +253,38 @@ TEST_F(LocaleTest, TheReferenceConverterGivesASpreadsheetsListBackInTheUsersDial
     ASSERT_TRUE(std::holds_alternative<std::vector<velquor::NamedPoint>>(converted));
     EXPECT_TRUE(IsTableOfPoints(OpenAsSpreadsheet(csv, Spreadsheet()), {L"Name", L"phi", L"lambda", L"h"},
                                 TableOf(std::get<std::vector<velquor::NamedPoint>>(converted), AnsiToWide), 1e-9));
+}
+
+// A list as Notepad saves it, UTF-8 without a byte order mark, of names with s and t with a
+// comma below, long enough that its CSV is written in several blocks: the CSV begins with
+// the mark, which the converter puts before them once the last name is written, and opens as
+// a table of the points with their names.
+TEST_F(LocaleTest, TheReferenceConverterMarksTheCsvOfALongUtf8List)
+{
+    ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
+    std::string list;
+    for (int i = 0; i < 40000; ++i)
+        list += "Borna_\xC8\x98"
+                "an\xC8\x9B_" +
+                std::to_string(i) + " " + std::to_string(326000 + i % 997) + ".5 " + std::to_string(587000 + i % 991) +
+                ".25 " + std::to_string(70 + i % 89) + "\r\n";
+    std::string csv, expected;
+    ASSERT_NO_FATAL_FAILURE(ConvertInWindow(L"Borne \u0219i \u021B UTF-8", list, list, csv, expected));
+    ASSERT_GT(csv.size(), std::size_t{2} << 20);
+    ASSERT_EQ(csv.rfind(std::string("\xEF\xBB\xBF"
+                                    "Name") +
+                            static_cast<char>(locale.listSeparator) + "phi",
+                        0),
+              0u);
+    EXPECT_EQ(csv, expected);
+    const auto points = velquor::ParseCoordinates(csv);
+    ASSERT_TRUE(std::holds_alternative<std::vector<velquor::NamedPoint>>(points));
+    const std::vector<SheetPoint> table =
+        TableOf(std::get<std::vector<velquor::NamedPoint>>(points), velquor::WidenUtf8);
+    ASSERT_EQ(table.size(), 40000u);
+    EXPECT_EQ(table.back().name, L"Borna_\u0218an\u021B_39999");
+    EXPECT_TRUE(
+        IsTableOfPoints(OpenAsSpreadsheet(csv, Spreadsheet()), {L"Name", L"phi", L"lambda", L"h"}, table, 1e-9));
 }
 
 // A surveyor's list as such a spreadsheet keeps it: names with spaces, one holding the
