@@ -3,7 +3,8 @@
 # "diff POINTS PROGRAM COMPARED GROUND HEIGHT GROUND_BEYOND HEIGHT_BEYOND SAME" for the largest
 # differences of a program's last run from cct's, in millimetres, and whether its CSV is the
 # 64-bit converter's on all cores ("same" or "differs"); and "same POINTS PROGRAM SAME" for a
-# spreadsheet list's CSV, read as the plain file's (the same points, named alike).
+# CSV of Romanian settings (a spreadsheet list's, or the plain file's), read as the plain
+# file's (the same points, named alike).
 # Set: programs and sizes (each a list, in the table's order), emulated and x86_runs
 # ("true" or "false"), cores (the machine's count).
 
@@ -49,7 +50,7 @@ $1 == "diff" {
 
 END {
     names["x64"] = "Velquor.exe 64-bit"; names["x64-1"] = "64-bit, one core"; names["x86"] = "Velquor.exe 32-bit"
-    names["sheet"] = "spreadsheet list"; names["sheet-1"] = "list, one core"
+    names["sheet"] = "spreadsheet list"; names["sheet-1"] = "list, one core"; names["ro"] = "plain, ';' and ','"
     names["base"] = "baseline 64-bit"; names["copy"] = "copy floor"; names["cct"] = "cct (PROJ 9)"
     np = split(programs, program, " ")
     ns = split(sizes, size, " ")
@@ -82,7 +83,7 @@ END {
                 ratio = toCopy = toBase = "-"
             }
             measured = who != "cct" && who != "copy"
-            compared = measured && who !~ /^sheet/
+            compared = measured && who !~ /^sheet/ && who != "ro"
             d = compared ? diff[n, who] : "-"
             b = compared ? beyond[n, who] : "-"
             c = measured ? same[n, who] : "-"
@@ -107,6 +108,9 @@ END {
         listOne = median(wall[1000000, "sheet-1"])
         printf "goal: 1,000,000 points as a spreadsheet's list within 1.3 times the plain file: %.3f times: %s " \
             "(one core: %.3f times)\n", list / b, (list <= 1.3 * b ? "met" : "missed"), listOne / one
+        ro = median(wall[1000000, "ro"])
+        printf "goal: 1,000,000 points written with ';' and ',' within 1.05 times ',' and '.': %.3f times: %s\n",
+            ro / b, (ro <= 1.05 * b ? "met" : "missed")
         if ((1000000 SUBSEP "base") in wall) {
             base = median(wall[1000000, "base"])
             printf "goal: 1,000,000 points no slower than the baseline, on one core: %.3f times its time: %s " \

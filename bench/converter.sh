@@ -9,7 +9,8 @@
 # and renamed as the converter does, no work on the text); and with PROJ's cct (Debian's
 # proj-bin, installed here when missing) on the same points with the same transformation;
 # and the 64-bit one on all cores and on one with the same points as a spreadsheet's list
-# (a header, ";", decimal commas, a code column), whose CSV must read as the plain file's.
+# (a header, ";", decimal commas, a code column) under Romanian settings, whose CSV, in their
+# ";" and ",", must read as the plain file's, and on the plain file under those settings.
 # BASELINE=PATH adds another build of Velquor.exe (64-bit), an earlier commit's, say, to the
 # turns. It prints the core count, the load average and one table: wall time (the start under
 # Wine included), points per second, peak memory (the process's VmHWM, from GNU time), the
@@ -105,8 +106,8 @@ sheet_file() {
     echo "$file"
 }
 
-# A spreadsheet list's CSV without its header, its code column and its dialect, as the plain
-# file's CSV would read: comparable with `plain_points`.
+# A CSV of Romanian settings without its header, its code column and its dialect, as the
+# plain file's CSV would read: comparable with `plain_points`.
 sheet_points() { tail -n +2 "$1" | sed 's/;borna\r$/\r/' | tr ',;' '.,'; }
 plain_points() { tail -n +2 "$1"; }
 
@@ -178,7 +179,13 @@ difference() {
     tail -n +2 "$1" | tr -d '\r' | tr ',' ' ' | paste -d ' ' - "$2" | awk -f "$root/bench/converter-difference.awk"
 }
 
-programs=(copy x64 x64-1 sheet sheet-1)
+# Romanian settings, whose list separator is ";" and decimal sign ",", as a run's Unix
+# locale gives them to Wine; the locale is built here, the machine need not have it.
+locales=$work/locales
+[ -d "$locales/ro_RO.UTF-8" ] || { mkdir -p "$locales" && localedef -i ro_RO -f UTF-8 "$locales/ro_RO.UTF-8"; }
+romanian=(env LOCPATH="$locales" LC_ALL=ro_RO.UTF-8)
+
+programs=(copy x64 x64-1 sheet sheet-1 ro)
 $x86_runs && programs+=(x86)
 [ -z "$baseline" ] || programs+=(base)
 programs+=(cct)
@@ -206,8 +213,9 @@ for n in "${sizes[@]}"; do
             copy) set -- $(copy "$input" "$work/floor-$n.csv" "$work/out-copy.csv") ;;
             x64) set -- $(convert 64 "$input" "$work/out-x64.csv") ;;
             x64-1) set -- $(convert 64 "$input" "$work/out-x64-1.csv" "" taskset -c 0) ;;
-            sheet) set -- $(convert 64 "$sheet" "$work/out-sheet.csv") ;;
-            sheet-1) set -- $(convert 64 "$sheet" "$work/out-sheet-1.csv" "" taskset -c 0) ;;
+            sheet) set -- $(convert 64 "$sheet" "$work/out-sheet.csv" "" "${romanian[@]}") ;;
+            sheet-1) set -- $(convert 64 "$sheet" "$work/out-sheet-1.csv" "" "${romanian[@]}" taskset -c 0) ;;
+            ro) set -- $(convert 64 "$input" "$work/out-ro.csv" "" "${romanian[@]}") ;;
             x86) set -- $(convert 32 "$input" "$work/out-x86.csv") ;;
             base) set -- $(convert 64 "$input" "$work/out-base.csv" "$baseline") ;;
             cct) set -- $(transform "$input" "$work/out-cct.txt") ;;
@@ -221,7 +229,7 @@ for n in "${sizes[@]}"; do
         # A run that failed left no CSV to compare: its result says so in the table.
         [ -f "$work/out-$program.csv" ] || continue
         case $program in
-        sheet*)
+        sheet* | ro)
             same=same
             cmp -s <(sheet_points "$work/out-$program.csv") <(plain_points "$work/out-x64.csv") || same=differs
             echo "same $n $program $same" >>"$figures"

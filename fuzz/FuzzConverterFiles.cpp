@@ -66,27 +66,28 @@ bool Same(const Points& a, const Points& b)
     });
 }
 
-// The CSV of the points in the dialect that the file's first point tells, every point with as
-// many columns after its values as the layout of the first lines has.
+// The CSV of the points in either dialect, every point with as many columns after its values
+// as the layout of the first lines has.
 void CheckCsv(const std::vector<velquor::NamedPoint>& points, std::string_view text)
 {
     velquor::CoordinateReader reader(velquor::TextSource(text, text.size() + 1));
     reader.Next();
-    const velquor::CsvDialect dialect = velquor::DialectOf(reader.Form(), reader.DecimalComma());
     const std::vector<std::string>& extra = reader.Layout().extraNames;
     const std::vector<velquor::Column> axes = {{"N", 3}, {"E", 3}, {"H", 3}};
-    std::string csv;
-    velquor::AppendCsvHeader(csv, axes, dialect, extra);
-    for (const velquor::NamedPoint& point : points) {
-        if (point.extra.size() != extra.size())
+    for (velquor::CsvDialect dialect : {velquor::CsvDialect{}, velquor::CsvDialect{';', ','}}) {
+        std::string csv;
+        velquor::AppendCsvHeader(csv, axes, dialect, extra);
+        for (const velquor::NamedPoint& point : points) {
+            if (point.extra.size() != extra.size())
+                std::abort();
+            velquor::AppendCsvPoint(csv, axes, point.name, point.value, point.hasThird, dialect, point.extra);
+        }
+        std::size_t lines = 0;
+        for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2)
+            ++lines;
+        if (lines != points.size() + 1)
             std::abort();
-        velquor::AppendCsvPoint(csv, axes, point.name, point.value, point.hasThird, dialect, point.extra);
     }
-    std::size_t lines = 0;
-    for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2)
-        ++lines;
-    if (lines != points.size() + 1)
-        std::abort();
 }
 
 }  // namespace

@@ -20,10 +20,13 @@ run_packages=(
     wine64 fonts-wine xvfb imagemagick dpkg-dev tcl sqlite3
 )
 screenshot_packages=(x11-utils)
+# Calc reads the converter's CSV in a native test as a spreadsheet of Romanian settings: 86 MB
+# to fetch and under a minute to install, against a test run of half an hour.
 test_packages=(
     git g++ clang clang-format zlib1g-dev libexpat1-dev
     g++-mingw-w64-i686-posix wine32:i386 msitools wixl osslsigncode openssl locales
     libproj-dev proj-bin proj-data
+    libreoffice-calc-nogui
 )
 
 # The sanitizers' runtime comes in a package named after clang's major version, which each

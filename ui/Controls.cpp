@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "ControlIds.h"
 #include "job/ModelIndex.h"
+#include "platform/UserLocale.h"
 
 #include <commctrl.h>
 
@@ -123,9 +124,8 @@ LRESULT CALLBACK LabeledEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM 
 
 wchar_t DecimalSeparator()
 {
-    wchar_t separator[4] = L".";
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 4);
-    return separator[0];
+    const std::wstring separator = UserLocaleText(LOCALE_SDECIMAL);
+    return separator.empty() ? L'.' : separator[0];
 }
 
 void Step(HWND spinEdit, int delta)

@@ -209,23 +209,26 @@ int ConvertFile(const Request& request, const Io& io)
     output = io.create(request.output);
     std::string csv;
     csv.reserve(CsvBlock + 1024);
+    bool nonAscii = false;
     auto flush = [&] {
+        nonAscii = nonAscii || HasNonAscii(csv);
         if (output && !output->Append(csv))
             output.reset();
         csv.clear();
     };
 
     CoordinateReader points(std::move(input->read));
-    auto widen = [&] { return WidenAs(IsUtf16(points.Form()) || StreamIsUtf8(request.input, io), io); };
+    auto readAsUtf8 = [&] { return IsUtf16(points.Form()) || StreamIsUtf8(request.input, io); };
+    auto widen = [&] { return WidenAs(readAsUtf8(), io); };
     Progress progress(input->size);
-    // The first point tells the CSV's dialect.
+    // Made at the first point, which tells the layout.
     std::optional<PointConverter> converter;
     // After it, a large file of bytes goes on in blocks, converted on several threads.
     bool inBlocks = false;
     while (!inBlocks && points.Next()) {
         if (!converter) {
-            converter.emplace(std::move(model.conversion), model.model, request.reversed,
-                              DialectOf(points.Form(), points.DecimalComma()), points.Layout());
+            converter.emplace(std::move(model.conversion), model.model, request.reversed, DialectFor(io.signs),
+                              points.Layout());
             converter->AppendHeader(csv);
         }
         if (std::optional<FileError> error = converter->Append(points.Point(), csv))
@@ -295,7 +298,9 @@ int ConvertFile(const Request& request, const Io& io)
     if (std::optional<int> percent = progress.Step(input->size))
         io.notify(*percent, ProgressKeyword);
     flush();
-    if (!output || !output->Commit())
+    // UTF-8 names beyond ASCII need the mark; an ASCII CSV reads alike in every code page.
+    const std::string_view head = nonAscii && readAsUtf8() ? Utf8ByteOrderMark : std::string_view();
+    if (!output || !output->Commit(head))
         return fail({Fault::OutputNotWritten, At(request.output, 0, L"the CSV file cannot be written.")});
     io.notify(0, DoneKeyword);
     return 0;
@@ -304,7 +309,7 @@ int ConvertFile(const Request& request, const Io& io)
 bool WriteWhole(const std::wstring& path, std::string_view bytes, const Io& io)
 {
     std::unique_ptr<OutputFile> output = io.create(path);
-    return output && output->Append(bytes) && output->Commit();
+    return output && output->Append(bytes) && output->Commit({});
 }
 
 // The entities, from the model's second system to its first, as a KMZ archive.

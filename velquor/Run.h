@@ -5,6 +5,7 @@
 
 #include "velquor/ParallelConvert.h"
 #include "velquor/Request.h"
+#include "velquor/files/CsvFile.h"
 #include "velquor/files/LineReader.h"
 
 #include <cstddef>
@@ -42,12 +43,13 @@ struct InputFile {
 };
 
 // A file written block by block beside its target. Commit puts it in the target's place
-// once it is whole; dropped without Commit, it goes, leaving the target as it was.
+// once it is whole, with `head` before the bytes appended (known only once they all are);
+// dropped without Commit, it goes, leaving the target as it was.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
     virtual bool Append(std::string_view bytes) = 0;
-    virtual bool Commit() = 0;
+    virtual bool Commit(std::string_view head) = 0;
 };
 
 // A file as the file system knows it, whatever path leads to it: its volume's serial number
@@ -84,6 +86,8 @@ struct Io {
     Threads threads;
     // PROJ's database, proj.db, in UTF-8; empty for the one PROJ finds itself.
     std::string projDatabase{};
+    // The user's regional settings, whose spreadsheet the CSV is written for.
+    RegionalSigns signs;
 };
 
 // Percentages done, each once: the figure when it differs from the last one given. `done`

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/LoadedOnFirstUse.h"
+#include "platform/UserLocale.h"
 #include "platform/WindowsPathText.h"
 #include "velquor/Run.h"
 
@@ -132,7 +133,7 @@ class PartFile : public velquor::OutputFile {
 public:
     explicit PartFile(const std::wstring& target)
         : target_(SystemPath(target)), part_(target_ + L"." + std::to_wstring(GetCurrentProcessId()) + L".part"),
-          file_(part_, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS)
+          file_(part_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS)
     {
     }
     ~PartFile() override
@@ -160,15 +161,45 @@ public:
     }
 
     // A read-only target is refused here: not every system refuses to rename a file over one.
-    bool Commit() override
+    bool Commit(std::string_view head) override
     {
-        bool flushed = file_.Open() && FlushFileBuffers(file_.Handle());
+        bool flushed = file_.Open() && (head.empty() || PutFirst(head)) && FlushFileBuffers(file_.Handle());
         committed_ = file_.Close() && flushed && !IsReadOnly(target_) &&
                      MoveFileExW(part_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING);
         return committed_;
     }
 
 private:
+    // The bytes written move up by the head's length, the last block first, so that none is
+    // overwritten before it is read; then the head takes their place.
+    bool PutFirst(std::string_view head)
+    {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file_.Handle(), &size))
+            return false;
+        std::string block(std::size_t{1} << 20, '\0');
+        for (auto end = static_cast<std::uint64_t>(size.QuadPart); end > 0;) {
+            const std::uint64_t start = end > block.size() ? end - block.size() : 0;
+            const auto length = static_cast<DWORD>(end - start);
+            if (!Transfer(ReadFile, start, block.data(), length) ||
+                !Transfer(WriteFile, start + head.size(), block.data(), length))
+                return false;
+            end = start;
+        }
+        return Transfer(WriteFile, 0, head.data(), static_cast<DWORD>(head.size()));
+    }
+
+    // Reads or writes `length` bytes at `offset`, all of them or fails.
+    template <class Call, class Byte>
+    bool Transfer(Call call, std::uint64_t offset, Byte* bytes, DWORD length)
+    {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD done = 0;
+        return call(file_.Handle(), bytes, length, &done, &at) && done == length;
+    }
+
     std::wstring target_;  // system paths
     std::wstring part_;
     File file_;
@@ -198,7 +229,7 @@ std::optional<std::wstring> FreshDrawing(std::string_view bytes)
                             std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt) + L".kmz";
         if (!File(SystemPath(path), GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW).Open())
             continue;
-        if (PartFile drawing(path); drawing.Made() && drawing.Append(bytes) && drawing.Commit())
+        if (PartFile drawing(path); drawing.Made() && drawing.Append(bytes) && drawing.Commit({}))
             return path;
         DeleteFileW(SystemPath(path).c_str());
         return std::nullopt;
@@ -324,6 +355,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         .open = OpenWithItsProgram,
         .threads = {.count = Processors(), .start = StartThread},
         .projDatabase = ProjDatabase(),
+        .signs = {.listSeparator = UserLocaleText(LOCALE_SLIST), .decimalSign = UserLocaleText(LOCALE_SDECIMAL)},
     };
     try {
         return velquor::Run(request, io);

@@ -1,12 +1,17 @@
 // The program as a user with another ANSI code page meets it: Romanian settings (code page
-// 1250, "," as decimal separator) or Japanese ones (code page 932), with folders named in
-// letters the code page lacks. The run's locale is the one VODAVA_WINE_LOCALE names, in which
+// 1250, "," as decimal separator, ";" as list separator) or Japanese ones (code page 932),
+// with folders named in letters the code page lacks. The run's locale is the one VODAVA_WINE_LOCALE names, in which
 // the Wine wrapper starts the driver, and each test checks that it is in force.
 
 #include "PickerTest.h"
 #include "ReferenceOutput.h"
 
+#include "platform/AnsiText.h"
 #include "platform/Environment.h"
+#include "platform/UserLocale.h"
+#include "tests/SpreadsheetView.h"
+#include "velquor/files/Utf8.h"
+#include "velquor/files/tests/ReadPoints.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,7 +22,10 @@ struct LocaleCase {
     const wchar_t* name;
     UINT codePage;
     wchar_t decimalSeparator;
-    wchar_t otherSeparator;
+    wchar_t otherSeparator;  // which groups the digits
+    wchar_t listSeparator;
+    // The sample's CSV, as a spreadsheet of these settings reads it: its header and first point.
+    const char* sampleFirstLines;
     // Folders with letters the code page has no byte for: s and t with a comma below (and
     // more), and in code page 932 a letter whose second byte is "\".
     const wchar_t* folder;
@@ -25,9 +33,10 @@ struct LocaleCase {
 };
 
 const LocaleCase Locales[] = {
-    {L"ro_RO", 1250, L',', L'.', L"\u0218tefan\\M\u0103sur\u0103tori \u0219i Proiec\u021Bii \u021A",
-     L"Ie\u0219ire \u021A\u0218.csv"},
-    {L"ja_JP", 932, L'.', L',', L"\u8868\\Proiec\u021Bii \u0219i \u0103", L"\u8868 Ie\u0219ire \u021B.csv"},
+    {L"ro_RO", 1250, L',', L'.', L';', "Name;phi;lambda;h\r\nBUCURESTI_01;44,430078151;26,100852637;107,110\r\n",
+     L"\u0218tefan\\M\u0103sur\u0103tori \u0219i Proiec\u021Bii \u021A", L"Ie\u0219ire \u021A\u0218.csv"},
+    {L"ja_JP", 932, L'.', L',', L',', "Name,phi,lambda,h\r\nBUCURESTI_01,44.430078151,26.100852637,107.110\r\n",
+     L"\u8868\\Proiec\u021Bii \u0219i \u0103", L"\u8868 Ie\u0219ire \u021B.csv"},
 };
 
 const LocaleCase& ThisRunsLocale()
@@ -47,6 +56,14 @@ protected:
     {
         // The program inherits the driver's locale: a result counts only where it is the one asked for.
         ASSERT_EQ(GetACP(), locale.codePage) << "the run's locale is not in force";
+        ASSERT_EQ(UserLocaleText(LOCALE_SLIST), std::wstring(1, locale.listSeparator));
+        ASSERT_EQ(UserLocaleText(LOCALE_SDECIMAL), std::wstring(1, locale.decimalSeparator));
+    }
+
+    // How a spreadsheet of these settings opens a CSV with a double click.
+    SpreadsheetSettings Spreadsheet() const
+    {
+        return {locale.listSeparator, locale.decimalSeparator, locale.otherSeparator, AnsiToWide};
     }
 
     // Types a text by hand into a path field, in place of what it holds.
@@ -158,6 +175,8 @@ TEST_F(LocaleTest, ModelIndexTakesTheLocalesDecimalSeparatorOnly)
     EXPECT_TRUE(WaitUntil([&] { return app->Text(field) == expected; })) << "the field reads " << app->Text(field);
 }
 
+// The CSV is written for this user's spreadsheet: with Romanian settings it is split at ";"
+// and has decimal commas, and opened with a double click it is a table of the points.
 TEST_F(LocaleTest, TheReferenceConverterConvertsASampleInSuchAFolder)
 {
     ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
@@ -180,12 +199,18 @@ TEST_F(LocaleTest, TheReferenceConverterConvertsASampleInSuchAFolder)
                                                           .window = 0});
     ASSERT_TRUE(expected);
     EXPECT_EQ(*csv, *expected);
+    EXPECT_EQ(csv->substr(0, std::string_view(locale.sampleFirstLines).size()), locale.sampleFirstLines);
+    const auto points = velquor::ParseCoordinates(*csv);
+    ASSERT_TRUE(std::holds_alternative<std::vector<velquor::NamedPoint>>(points));
+    EXPECT_TRUE(IsTableOfPoints(OpenAsSpreadsheet(*csv, Spreadsheet()), {L"Name", L"phi", L"lambda", L"h"},
+                                TableOf(std::get<std::vector<velquor::NamedPoint>>(points), AnsiToWide), 1e-9));
 }
 
 // A point list as a spreadsheet with Romanian settings exports it: a header row, ";" between
 // the fields and decimal commas, in code page 1250, with s and t with a cedilla in its names.
-// The CSV comes back in that dialect, the values those of the same points in the plain one.
-TEST_F(LocaleTest, TheReferenceConverterGivesASpreadsheetsListBackInItsDialect)
+// The CSV is the one of the same points listed plainly, in this user's dialect, and it opens
+// as a table of them.
+TEST_F(LocaleTest, TheReferenceConverterGivesASpreadsheetsListBackInTheUsersDialect)
 {
     ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
     struct Row {
@@ -217,20 +242,56 @@ TEST_F(LocaleTest, TheReferenceConverterGivesASpreadsheetsListBackInItsDialect)
     }
     std::string csv, expected;
     ASSERT_NO_FATAL_FAILURE(ConvertInWindow(L"Puncte \u0219i \u021B", spreadsheet, plain, csv, expected));
-    ASSERT_EQ(expected.rfind("Name,phi,lambda,h\r\nPia\xFE"
-                             "a_Bucure\xBAti,44.",
-                             0),
-              0u)
-        << expected;
-    for (char& c : expected)
-        c = c == ',' ? ';' : c == '.' ? ',' : c;
+    const auto separator = static_cast<char>(locale.listSeparator);
+    const std::string start = std::string("Name") + separator + "phi" + separator + "lambda" + separator +
+                              "h\r\nPia\xFE"
+                              "a_Bucure\xBAti" +
+                              separator + "44" + static_cast<char>(locale.decimalSeparator);
+    ASSERT_EQ(expected.rfind(start, 0), 0u) << expected;
     EXPECT_EQ(csv, expected);
+    const auto converted = velquor::ParseCoordinates(csv);
+    ASSERT_TRUE(std::holds_alternative<std::vector<velquor::NamedPoint>>(converted));
+    EXPECT_TRUE(IsTableOfPoints(OpenAsSpreadsheet(csv, Spreadsheet()), {L"Name", L"phi", L"lambda", L"h"},
+                                TableOf(std::get<std::vector<velquor::NamedPoint>>(converted), AnsiToWide), 1e-9));
+}
+
+// A list as Notepad saves it, UTF-8 without a byte order mark, of names with s and t with a
+// comma below, long enough that its CSV is written in several blocks: the CSV begins with
+// the mark, which the converter puts before them once the last name is written, and opens as
+// a table of the points with their names.
+TEST_F(LocaleTest, TheReferenceConverterMarksTheCsvOfALongUtf8List)
+{
+    ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
+    std::string list;
+    for (int i = 0; i < 40000; ++i)
+        list += "Borna_\xC8\x98"
+                "an\xC8\x9B_" +
+                std::to_string(i) + " " + std::to_string(326000 + i % 997) + ".5 " + std::to_string(587000 + i % 991) +
+                ".25 " + std::to_string(70 + i % 89) + "\r\n";
+    std::string csv, expected;
+    ASSERT_NO_FATAL_FAILURE(ConvertInWindow(L"Borne \u0219i \u021B UTF-8", list, list, csv, expected));
+    ASSERT_GT(csv.size(), std::size_t{2} << 20);
+    ASSERT_EQ(csv.rfind(std::string("\xEF\xBB\xBF"
+                                    "Name") +
+                            static_cast<char>(locale.listSeparator) + "phi",
+                        0),
+              0u);
+    EXPECT_EQ(csv, expected);
+    const auto points = velquor::ParseCoordinates(csv);
+    ASSERT_TRUE(std::holds_alternative<std::vector<velquor::NamedPoint>>(points));
+    const std::vector<SheetPoint> table =
+        TableOf(std::get<std::vector<velquor::NamedPoint>>(points), velquor::WidenUtf8);
+    ASSERT_EQ(table.size(), 40000u);
+    EXPECT_EQ(table.back().name, L"Borna_\u0218an\u021B_39999");
+    EXPECT_TRUE(
+        IsTableOfPoints(OpenAsSpreadsheet(csv, Spreadsheet()), {L"Name", L"phi", L"lambda", L"h"}, table, 1e-9));
 }
 
 // A surveyor's list as such a spreadsheet keeps it: names with spaces, one holding the
 // separator in quotes, a code column with its header, an empty row, empty cells at the ends
-// and a point without a height. The window converts it, and the CSV comes back with the
-// codes after the values, which are those of the same points named plainly.
+// and a point without a height. The window converts it, and the CSV, in this user's dialect,
+// comes back with the codes after the values, which are those of the same points named
+// plainly.
 TEST_F(LocaleTest, TheReferenceConverterCarriesASpreadsheetListsCodes)
 {
     ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
@@ -240,13 +301,19 @@ TEST_F(LocaleTest, TheReferenceConverterCarriesASpreadsheetListsCodes)
         {"Pia\xFE"
          "a Unirii 1",
          "P1", "326186,828", "587768,179", "70,769", "born\xE3"},
-        {"\"Col\xFE cas\xE3; gard\"", "P2", "586273,005", "394898,618", "", "gard"},
+        {"Col\xFE cas\xE3; gard", "P2", "586273,005", "394898,618", "", "gard"},
         {"Borna 12", "P3", "587112,51", "393265,1", "340,484", ""},
+    };
+    const auto separator = static_cast<char>(locale.listSeparator);
+    // A name is quoted where it holds the separator.
+    auto field = [&](const std::string& name) {
+        return name.find_first_of(std::string(1, separator) + "\"") == std::string::npos ? name : '"' + name + '"';
     };
     std::string spreadsheet = "Nume;N;E;H;Cod;;\r\n";
     std::string plain;
     for (const Row& row : rows) {
-        spreadsheet += row.name + ";" + row.north + ";" + row.east + ";" + row.height + ";" + row.code + ";;\r\n";
+        const std::string name = row.name.find(';') == std::string::npos ? row.name : '"' + row.name + '"';
+        spreadsheet += name + ";" + row.north + ";" + row.east + ";" + row.height + ";" + row.code + ";;\r\n";
         if (&row == &rows[0])
             spreadsheet += ";;;;;;\r\n";
         std::string values = row.north + " " + row.east + " " + row.height;
@@ -255,15 +322,14 @@ TEST_F(LocaleTest, TheReferenceConverterCarriesASpreadsheetListsCodes)
     }
     std::string csv, converted;
     ASSERT_NO_FATAL_FAILURE(ConvertInWindow(L"Borne \u0219i coduri", spreadsheet, plain, csv, converted));
-    // The plain list's CSV in the spreadsheet's dialect, its names the list's, its codes after.
-    std::string expected = "Name;phi;lambda;h;Cod\r\n";
+    // The plain list's CSV, its names the list's, its codes after.
+    std::string expected =
+        std::string("Name") + separator + "phi" + separator + "lambda" + separator + "h" + separator + "Cod\r\n";
     std::size_t at = converted.find("\r\n") + 2;
     for (const Row& row : rows) {
         const std::size_t end = converted.find("\r\n", at);
-        std::string values = converted.substr(at + row.plainName.size(), end - at - row.plainName.size());
-        for (char& c : values)
-            c = c == ',' ? ';' : c == '.' ? ',' : c;
-        expected += row.name + values + ";" + row.code + "\r\n";
+        const std::string values = converted.substr(at + row.plainName.size(), end - at - row.plainName.size());
+        expected += field(row.name) + values + separator + row.code + "\r\n";
         at = end + 2;
     }
     ASSERT_EQ(at, converted.size());

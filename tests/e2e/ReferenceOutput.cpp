@@ -1,7 +1,10 @@
 #include "ReferenceOutput.h"
 
 #include "platform/AnsiText.h"
+#include "platform/UserLocale.h"
 #include "velquor/Run.h"
+
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,9 +37,9 @@ public:
         bytes_ += bytes;
         return true;
     }
-    bool Commit() override
+    bool Commit(std::string_view head) override
     {
-        written_ = bytes_;
+        written_ = std::string(head) + bytes_;
         return true;
     }
 
@@ -77,6 +80,7 @@ std::optional<std::string> ExpectedOutput(const velquor::Request& request)
         .open = [](const std::wstring&) { return true; },
         // On one thread: what a conversion on several must give.
         .threads = {},
+        .signs = {.listSeparator = UserLocaleText(LOCALE_SLIST), .decimalSign = UserLocaleText(LOCALE_SDECIMAL)},
     };
     return velquor::Run(request, io) == 0 ? written : std::nullopt;
 }

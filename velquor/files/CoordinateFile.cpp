@@ -27,7 +27,7 @@ unsigned Tried(const Fields& fields)
 
 LineRead Faulty(int number, std::string problem)
 {
-    return {LineKind::Faulty, false, {number, std::move(problem)}};
+    return {LineKind::Faulty, {number, std::move(problem)}};
 }
 
 // The line split at `separator` alone, as ReadPointLine says. With `tentative`, nullopt when
@@ -105,7 +105,7 @@ std::optional<LineRead> ReadCells(std::string_view line, char separator, int num
     }
     if (split.Faulty())
         return quoteFault();
-    return LineRead{LineKind::Point, decimalComma};
+    return LineRead{LineKind::Point};
 }
 
 // The first of ";", a tab and "," that splits a point's line as ReadPointLine says.
@@ -244,7 +244,7 @@ LineRead ReadPointLine(std::string_view line, int number, const PointLayout& lay
     }
     if (auto problem = ControlInName(point.name))
         return Faulty(number, *problem);
-    return {LineKind::Point, fields.decimalComma};
+    return {LineKind::Point};
 }
 
 CoordinateReader::CoordinateReader(ByteSource source, std::size_t block) : lines_(std::move(source), block) {}
@@ -300,7 +300,6 @@ bool CoordinateReader::Next()
             error_ = std::move(read.error);
             return false;
         }
-        decimalComma_ = read.decimalComma;
         any_ = true;
         return true;
     }

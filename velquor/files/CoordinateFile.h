@@ -47,8 +47,7 @@ struct PointLayout {
 enum class LineKind { Point, Skipped, Faulty };
 struct LineRead {
     LineKind kind;
-    bool decimalComma = false;  // of a point's line: its numbers have decimal commas
-    FileError error{};          // of a faulty line
+    FileError error{};  // of a faulty line
 };
 
 // Reads the line numbered `number` of a file laid out as `layout`: a point, put into `point`
@@ -89,8 +88,6 @@ public:
     // The bytes of the file read up to the end of the last point's line.
     std::uint64_t Consumed() const { return lines_.Consumed(); }
     TextForm Form() const { return lines_.Form(); }
-    // Whether the last point's line had decimal commas.
-    bool DecimalComma() const { return decimalComma_; }
     // What the first lines decided; known once the first point was read.
     const PointLayout& Layout() const { return layout_; }
     // The file's lines, to be read on in blocks after a point, each line with Layout() and
@@ -109,7 +106,6 @@ private:
     bool any_ = false;
     bool headerChecked_ = false;
     bool layoutKnown_ = false;
-    bool decimalComma_ = false;
 };
 
 }  // namespace velquor

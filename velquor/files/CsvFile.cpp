@@ -33,15 +33,22 @@ void AppendField(std::string& out, std::string_view field, char separator)
 
 }  // namespace
 
-CsvDialect DialectOf(TextForm form, bool decimalComma)
+CsvDialect DialectFor(const RegionalSigns& signs)
 {
-    CsvDialect dialect;
-    if (decimalComma) {
-        dialect.separator = ';';
-        dialect.decimal = ',';
-    }
-    dialect.byteOrderMark = IsUtf16(form) || (decimalComma && form == TextForm::Utf8Bom);
-    return dialect;
+    const std::wstring& separator = signs.listSeparator;
+    const std::wstring& decimal = signs.decimalSign;
+    if ((separator != L"," && separator != L";") || (decimal != L"." && decimal != L",") || separator == decimal)
+        return {};
+    return {static_cast<char>(separator[0]), static_cast<char>(decimal[0])};
+}
+
+bool HasNonAscii(std::string_view bytes)
+{
+    // Or-ed together rather than searched, so that the loop is a vector loop.
+    unsigned char all = 0;
+    for (char c : bytes)
+        all |= static_cast<unsigned char>(c);
+    return all & 0x80;
 }
 
 void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect,
@@ -50,8 +57,6 @@ void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDiale
     if (axes.size() < 2 || axes.size() > 3) {
         throw std::invalid_argument("a CSV file has two or three axes");
     }
-    if (dialect.byteOrderMark)
-        out += "\xEF\xBB\xBF";
     out += "Name";
     for (const Column& axis : axes) {
         out += dialect.separator;
@@ -72,10 +77,7 @@ void AppendCsvPoint(std::string& out, const std::vector<Column>& axes, std::stri
     for (std::size_t i = 0; i < axes.size(); ++i) {
         out += dialect.separator;
         if (i < 2 || hasThird) {
-            AppendFixed(out, value[i], axes[i].decimals);
-            // The point stands before the decimals, where there are any.
-            if (dialect.decimal != '.' && axes[i].decimals > 0)
-                out[out.size() - static_cast<std::size_t>(axes[i].decimals) - 1] = dialect.decimal;
+            AppendFixed(out, value[i], axes[i].decimals, dialect.decimal);
         }
     }
     for (const std::string& field : extra) {

@@ -2,8 +2,6 @@
 
 // The CSV file that a coordinate conversion writes, line by line.
 
-#include "velquor/files/LineReader.h"
-
 #include <array>
 #include <span>
 #include <string>
@@ -17,22 +15,35 @@ struct Column {
     int decimals;  // digits after the point; below 0 counts as 0
 };
 
-// How the CSV is written: "," between fields and "." in numbers, or, for a coordinate file
-// of decimal commas, ";" and ","; and whether a UTF-8 byte order mark comes first.
+// How the CSV is written: the field separator and the decimal sign of its numbers.
 struct CsvDialect {
     char separator = ',';
     char decimal = '.';
-    bool byteOrderMark = false;
 };
 
-// The CSV that speaks as its coordinate file does: of the form `form`, whose first point's
-// line had decimal commas or not. A UTF-16 file's names come as UTF-8, which the byte order
-// mark says, as it does for a spreadsheet's UTF-8 file that had one.
-CsvDialect DialectOf(TextForm form, bool decimalComma);
+// The list separator and the decimal sign of the user's regional settings, as the system
+// gives them.
+struct RegionalSigns {
+    std::wstring listSeparator = L",";
+    std::wstring decimalSign = L".";
+};
 
-// The byte order mark if any, and the header line: "Name", the axis names and the names of
-// the `extra` columns after the separator. Two or three axes; others throw
-// std::invalid_argument.
+// The dialect that a spreadsheet reads on the machine of these settings: their separator and
+// decimal sign where the two make a sound CSV, else "," and ".". Sound: one that the
+// converter reads back as its points too, so the separator is "," or ";", the decimal sign
+// "." or ",", and the two differ. That leaves out every other pair a user may set: a digit,
+// a letter, a blank, a quote, a sign, a character beyond ASCII, or more than one.
+CsvDialect DialectFor(const RegionalSigns& signs);
+
+// What begins a CSV whose names are UTF-8 and not all ASCII, so that a spreadsheet, which
+// reads a CSV without it in the ANSI code page, knows them.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether a byte of `bytes` lies beyond ASCII.
+bool HasNonAscii(std::string_view bytes);
+
+// The header line: "Name", the axis names and the names of the `extra` columns after the
+// separator. Two or three axes; others throw std::invalid_argument.
 void AppendCsvHeader(std::string& out, const std::vector<Column>& axes, CsvDialect dialect = {},
                      std::span<const std::string> extra = {});
 

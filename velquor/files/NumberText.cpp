@@ -81,7 +81,7 @@ char* PutDigits(char* end, std::uint64_t n, int least)
 
 // The exact decimal rounding of std::to_chars, which is slow; used where the fast way
 // below cannot be sure of its last digit.
-void AppendExact(std::string& out, double value, int decimals)
+void AppendExact(std::string& out, double value, int decimals, char point)
 {
     // The largest double has 309 digits before the point.
     std::string text(320 + static_cast<std::size_t>(decimals), '\0');
@@ -94,6 +94,8 @@ void AppendExact(std::string& out, double value, int decimals)
     if (digits.starts_with('-') && digits.find_first_not_of("0.", 1) == std::string_view::npos)
         digits.remove_prefix(1);
     out += digits;
+    if (decimals > 0)
+        out[out.size() - static_cast<std::size_t>(decimals) - 1] = point;
 }
 
 // The usual number of a coordinate file, [-]digits[(.|,)digits] with at most 15 digits in all
@@ -183,11 +185,11 @@ std::optional<std::string> ReadNumber(std::string_view field, double& value, boo
     return ReadOtherNumber(dotted, field, value);
 }
 
-void AppendFixed(std::string& out, double value, int decimals)
+void AppendFixed(std::string& out, double value, int decimals, char point)
 {
     decimals = std::max(decimals, 0);
     if (decimals > MostDecimals) {
-        AppendExact(out, value, decimals);
+        AppendExact(out, value, decimals, point);
         return;
     }
     // value * 10^decimals is off its exact product by at most half a unit in its last
@@ -195,13 +197,13 @@ void AppendFixed(std::string& out, double value, int decimals)
     // too large for its units to be exact, rounding it gives the digits std::to_chars would.
     const double scaled = std::abs(value) * PowersOfTen[static_cast<std::size_t>(decimals)];
     if (!(scaled < 0x1p52)) {
-        AppendExact(out, value, decimals);
+        AppendExact(out, value, decimals, point);
         return;
     }
     // The nearest whole number; near a half, where the sum may round, the exact way goes.
     auto whole = static_cast<std::uint64_t>(scaled + 0.5);
     if (std::abs(std::abs(scaled - static_cast<double>(whole)) - 0.5) <= scaled * 0x1p-50 + 0x1p-60) {
-        AppendExact(out, value, decimals);
+        AppendExact(out, value, decimals, point);
         return;
     }
     const bool negative = value < 0 && whole != 0;
@@ -221,7 +223,7 @@ void AppendFixed(std::string& out, double value, int decimals)
         whole /= 10;
     }
     if (decimals > 0)
-        *--at = '.';
+        *--at = point;
     at = PutDigits(at, whole, 1);
     if (negative)
         *--at = '-';

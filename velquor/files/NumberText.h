@@ -19,7 +19,7 @@ std::optional<std::string> ReadNumber(std::string_view field, double& value, boo
 bool ReadShortNumber(std::string_view field, double& value, bool decimalComma);
 
 // `value` with `decimals` digits after the point (none below 0), rounded as std::to_chars
-// rounds it, without a minus sign when it rounds to zero.
-void AppendFixed(std::string& out, double value, int decimals);
+// rounds it, without a minus sign when it rounds to zero; `point` is the decimal sign.
+void AppendFixed(std::string& out, double value, int decimals, char point = '.');
 
 }  // namespace velquor

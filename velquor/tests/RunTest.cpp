@@ -5,16 +5,23 @@
 #include "velquor/files/tests/ReadPoints.h"
 #include "velquor/files/tests/TextForms.h"
 #include "velquor/tests/StdThreads.h"
+#include "tests/SpreadsheetView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
 #include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace velquor {
 namespace {
@@ -59,6 +66,29 @@ constexpr std::pair<unsigned char, wchar_t> CodePage1250[] = {
     {0xE3, L'\u0103'}, {0xBA, L'\u015F'}, {0xFE, L'\u0163'}, {0xC3, L'\u0102'}, {0xAA, L'\u015E'},  // ă ş ţ Ă Ş
 };
 
+// Text in code page 1250, the Romanian letters of it at least.
+std::wstring CodePage1250Text(std::string_view text)
+{
+    std::wstring wide;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        auto letter = std::find_if(std::begin(CodePage1250), std::end(CodePage1250),
+                                   [&](const auto& pair) { return pair.first == byte; });
+        // é and the other letters as in Latin-1.
+        wide += letter == std::end(CodePage1250) ? static_cast<wchar_t>(byte) : letter->second;
+    }
+    return wide;
+}
+
+// Text in code page 1252, whose letters here are Latin-1's.
+std::wstring CodePage1252Text(std::string_view text)
+{
+    std::wstring wide;
+    for (char c : text)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
 // Files in memory, and a record of everything the job says.
 struct Machine {
     std::map<std::wstring, std::string> files;
@@ -72,6 +102,7 @@ struct Machine {
     bool failAtCommit = false;
     std::size_t block = 4096;  // what a read of a streamed file gives at most
     Threads threads;           // one, unless a test gives more
+    RegionalSigns signs;       // English, unless a test gives others
     // A streamed file's source fails after this many bytes.
     std::size_t unreadableAfter = std::string::npos;
     int streamed = 0;  // files opened to be read in blocks
@@ -91,11 +122,11 @@ struct Machine {
             bytes_ += bytes;
             return true;
         }
-        bool Commit() override
+        bool Commit(std::string_view head) override
         {
             if (machine_.failAtCommit)
                 return false;
-            machine_.files[path_] = bytes_;
+            machine_.files[path_] = std::string(head) + bytes_;
             return true;
         }
 
@@ -141,19 +172,8 @@ struct Machine {
                     return nullptr;
                 return std::make_unique<Output>(*this, path);
             },
-            // The ANSI code page is 1250 here, the Romanian letters of it at least.
-            .widen =
-                [](std::string_view text) {
-                    std::wstring wide;
-                    for (char c : text) {
-                        auto byte = static_cast<unsigned char>(c);
-                        auto letter = std::find_if(std::begin(CodePage1250), std::end(CodePage1250),
-                                                   [&](const auto& pair) { return pair.first == byte; });
-                        // é and the other letters as in Latin-1.
-                        wide += letter == std::end(CodePage1250) ? static_cast<wchar_t>(byte) : letter->second;
-                    }
-                    return wide;
-                },
+            // The ANSI code page is 1250 here.
+            .widen = CodePage1250Text,
             .utf8 =
                 [](std::wstring_view text) {
                     std::string utf8;
@@ -185,6 +205,7 @@ struct Machine {
                     return viewer;
                 },
             .threads = threads,
+            .signs = signs,
         };
     }
 
@@ -379,68 +400,193 @@ TEST(ConvertFileTest, TheSampleGivesTheSameCsvByteForByte)
     }
 }
 
-// The golden CSV as a spreadsheet of decimal commas wants it: ";" between fields, "," in numbers.
-std::string InSpreadsheetDialect(std::string csv)
+// The golden CSV, written with "," and ".", in another dialect.
+std::string InDialect(std::string csv, CsvDialect dialect)
 {
     for (char& c : csv)
-        c = c == ',' ? ';' : c == '.' ? ',' : c;
+        c = c == ',' ? dialect.separator : c == '.' ? dialect.decimal : c;
     return csv;
 }
 
-// The sample's points as spreadsheets and editors save them: each converts, and its CSV
-// speaks the dialect of the file; one that converted before gives the sample's CSV.
-TEST(ConvertFileTest, TheSampleFromASpreadsheetGivesItsCsvInItsDialect)
+const RegionalSigns English{L",", L"."};
+const RegionalSigns Romanian{L";", L","};
+
+// The regional settings of the program's users, as the system gives them, and what their
+// spreadsheet makes of a CSV.
+struct Settings {
+    const char* name;
+    RegionalSigns signs;
+    SpreadsheetSettings sheet;
+    const char* firstLines;  // of the sample's CSV
+};
+// The sample's CSV, its header and first point, in the three dialects.
+constexpr const char* CommasAndPoints = "Name,phi,lambda,h\r\nBUCURESTI_01,44.430078151,26.100852637,107.110\r\n";
+constexpr const char* SemicolonsAndCommas = "Name;phi;lambda;h\r\nBUCURESTI_01;44,430078151;26,100852637;107,110\r\n";
+constexpr const char* SemicolonsAndPoints = "Name;phi;lambda;h\r\nBUCURESTI_01;44.430078151;26.100852637;107.110\r\n";
+const Settings Regional[] = {
+    {"English", English, {L',', L'.', L',', CodePage1252Text}, CommasAndPoints},
+    {"Romanian", Romanian, {L';', L',', L'.', CodePage1250Text}, SemicolonsAndCommas},
+    {"German", {L";", L","}, {L';', L',', L'.', CodePage1252Text}, SemicolonsAndCommas},
+    {"French", {L";", L","}, {L';', L',', L'\u202F', CodePage1252Text}, SemicolonsAndCommas},
+    {"Swiss German", {L";", L"."}, {L';', L'.', L'\'', CodePage1252Text}, SemicolonsAndPoints},
+};
+
+// The sample's points as spreadsheets and editors save them, converted under each user's
+// settings: the CSV is written in the settings' dialect whatever the list's, its names in
+// the encoding that the spreadsheet reads them in, and it opens there as a table of the
+// points with their names and values.
+TEST(ConvertFileTest, TheCsvOpensAsATableInTheUsersSpreadsheet)
 {
     const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
     const std::string coo = ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo");
     const std::string reversed = ReadFile(VELQUOR_TEST_DATA "/TestFile.reversed.csv");
-    // One point named with ş and ţ, in each character set.
+    // One point named with letters beyond ASCII: s and t with a comma below in UTF-8, with a
+    // cedilla in code page 1250, which has no others.
     auto named = [](std::string text, const std::string& name) {
         return text.replace(text.find("BUCURESTI_01"), 12, name);
     };
-    const std::string utf8Name = "Pia\xC5\xA3"
-                                 "a_Bucure\xC5\x9Fti";
+    const std::string ascii = "BUCURESTI_01";
+    const std::string utf8Name = "Borna_\xC8\x98"
+                                 "an\xC8\x9B_1";
     const std::string cp1250Name = "Pia\xFE"
                                    "a_Bucure\xBAti";
     const std::string utf8 = named(coo, utf8Name);
-    const std::string cp1250 = named(coo, cp1250Name);
-    const std::string csvUtf8 = named(reversed, utf8Name);
-    const std::string csvCp1250 = named(reversed, cp1250Name);
-    const std::string bom = "\xEF\xBB\xBF";
-    struct Case {
+    const std::string bom(Utf8ByteOrderMark);
+    struct List {
         const char* what;
         std::string input;
-        std::string csv;
-    } cases[] = {
-        {"code page 1250, ';', decimal commas, a header, CRLF", SpreadsheetRows(cp1250, ';', true, "Nume;N;E;H"),
-         InSpreadsheetDialect(csvCp1250)},
-        {"the same in UTF-8 with a byte order mark", bom + SpreadsheetRows(utf8, ';', true, "Nume;N;E;H"),
-         bom + InSpreadsheetDialect(csvUtf8)},
-        {"the same without the header row", SpreadsheetRows(cp1250, ';', true), InSpreadsheetDialect(csvCp1250)},
-        {"UTF-16LE with a byte order mark, tabs, '.'", Utf16(SpreadsheetRows(utf8, '\t', false, "Nume\tN\tE\tH"), true),
-         bom + csvUtf8},
-        {"UTF-16LE with a byte order mark, tabs, ','", Utf16(SpreadsheetRows(utf8, '\t', true, "Nume\tN\tE\tH"), true),
-         bom + InSpreadsheetDialect(csvUtf8)},
-        {"UTF-16BE with a byte order mark, tabs, ','", Utf16(SpreadsheetRows(utf8, '\t', true), false),
-         bom + InSpreadsheetDialect(csvUtf8)},
-        {"';' and '.', as before", SpreadsheetRows(cp1250, ';', false), csvCp1250},
-        {"',' and '.' after a header", SpreadsheetRows(cp1250, ',', false, "Name,N,E,H"), csvCp1250},
+        const std::string& name;  // of the first point
+        bool utf8;                // the names read as UTF-8
+    } lists[] = {
+        {"the sample as it ships", coo, ascii, false},
+        {"UTF-8 names without a byte order mark", utf8, utf8Name, true},
+        {"code page 1250 names", named(coo, cp1250Name), cp1250Name, false},
+        {"a spreadsheet's ';' list with decimal commas", SpreadsheetRows(coo, ';', true, "Nume;N;E;H"), ascii, false},
+        {"UTF-8 with a byte order mark, ';', '.'", bom + SpreadsheetRows(utf8, ';', false, "Nume;N;E;H"), utf8Name,
+         true},
+        {"UTF-16LE, tabs, decimal commas", Utf16(SpreadsheetRows(utf8, '\t', true, "Nume\tN\tE\tH"), true), utf8Name,
+         true},
+        {"UTF-16BE, ASCII names", Utf16(SpreadsheetRows(coo, '\t', false), false), ascii, true},
     };
-    for (const Case& c : cases) {
-        for (std::size_t block : {1, 3, 4096}) {
-            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << block);
-            Machine machine;
-            machine.block = block;
-            machine.files = {{L"m.mtr", model}, {L"in.coo", c.input}};
-            ASSERT_EQ(machine.Run(ConvertRequest(true)), 0) << testing::PrintToString(machine.notices.back().second);
-            EXPECT_EQ(machine.files[L"out.csv"], c.csv);
-            using Notices = std::vector<std::pair<int, std::wstring>>;
-            ASSERT_GE(machine.notices.size(), 2u);
-            EXPECT_EQ(Notices(machine.notices.end() - 2, machine.notices.end()),
-                      (Notices{{100, ProgressKeyword}, {0, DoneKeyword}}));
+    for (const Settings& settings : Regional) {
+        for (const List& list : lists) {
+            const CsvDialect dialect = DialectFor(settings.signs);
+            const bool mark = list.utf8 && &list.name != &ascii;
+            const std::string csv = (mark ? bom : "") + InDialect(named(reversed, list.name), dialect);
+            for (std::size_t block : {1, 4096}) {
+                SCOPED_TRACE(testing::Message()
+                             << settings.name << " settings, " << list.what << ", blocks of " << block);
+                Machine machine;
+                machine.block = block;
+                machine.signs = settings.signs;
+                machine.files = {{L"m.mtr", model}, {L"in.coo", list.input}};
+                ASSERT_EQ(machine.Run(ConvertRequest(true)), 0)
+                    << testing::PrintToString(machine.notices.back().second);
+                const std::string& written = machine.files[L"out.csv"];
+                EXPECT_EQ(written, csv);
+                if (&list.name == &ascii) {
+                    EXPECT_EQ(written.substr(0, std::string_view(settings.firstLines).size()), settings.firstLines);
+                }
+                const auto points = ParseCoordinates(named(reversed, list.name));
+                const std::vector<SheetPoint> table =
+                    TableOf(std::get<std::vector<NamedPoint>>(points), list.utf8 ? WidenUtf8 : settings.sheet.ansi);
+                EXPECT_TRUE(IsTableOfPoints(OpenAsSpreadsheet(written, settings.sheet),
+                                            {L"Name", L"phi", L"lambda", L"h"}, table, 1e-9));
+            }
         }
     }
 }
+
+#ifndef _WIN32
+// LibreOffice's program, where it is on the PATH.
+std::optional<std::filesystem::path> Calc()
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (std::filesystem::exists(std::filesystem::path(folder) / "soffice"))
+            return std::filesystem::path(folder) / "soffice";
+    return std::nullopt;
+}
+
+// The cells of a flat OpenDocument spreadsheet's first table, as SheetRows: a cell of
+// value type "float" is its value, any other its text.
+SheetRows CellsOfFlatSpreadsheet(const std::string& document)
+{
+    auto attribute = [](std::string_view element, std::string_view name) -> std::optional<std::string> {
+        const std::string key = " " + std::string(name) + "=\"";
+        const std::size_t at = element.find(key);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        const std::size_t from = at + key.size();
+        return std::string(element.substr(from, element.find('"', from) - from));
+    };
+    SheetRows rows;
+    const std::size_t tableEnd = document.find("</table:table>");
+    for (std::size_t row = document.find("<table:table-row"); row < tableEnd;
+         row = document.find("<table:table-row", row + 1)) {
+        const std::size_t rowEnd = document.find("</table:table-row>", row);
+        std::vector<SheetCell>& cells = rows.emplace_back();
+        for (std::size_t cell = document.find("<table:table-cell", row); cell < rowEnd;
+             cell = document.find("<table:table-cell", cell + 1)) {
+            const std::string_view tag(&document[cell], document.find('>', cell) - cell);
+            SheetCell read;
+            if (attribute(tag, "office:value-type") == "float") {
+                read.number = std::stod(*attribute(tag, "office:value"));
+            } else if (!tag.ends_with('/')) {
+                const std::size_t text = document.find("<text:p>", cell) + 8;
+                read.text = WidenUtf8(document.substr(text, document.find("</text:p>", text) - text));
+            }
+            const int repeated = std::stoi(attribute(tag, "table:number-columns-repeated").value_or("1"));
+            cells.insert(cells.end(), static_cast<std::size_t>(repeated), read);
+        }
+    }
+    return rows;
+}
+
+// The Romanian user's CSV as LibreOffice Calc imports it with ";" as the separator and
+// Romanian number recognition: a table of the points whose values are numbers within a
+// millimetre (1e-8 of a degree is 1.1 mm at most). The CSV of "," and "." that the
+// converter wrote before, imported so, is a column of text.
+TEST(ConvertFileTest, CalcReadsTheRomanianCsvAsNumbers)
+{
+    const std::optional<std::filesystem::path> calc = Calc();
+    if (!calc)
+        GTEST_SKIP() << "LibreOffice Calc is not installed (libreoffice-calc-nogui): the CSV is not read by it";
+    const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
+    const std::string reversed = ReadFile(VELQUOR_TEST_DATA "/TestFile.reversed.csv");
+    Machine machine;
+    machine.signs = Romanian;
+    machine.files = {{L"m.mtr", model}, {L"in.coo", ReadFile(VELQUOR_SAMPLE_DIR "/_Points/TestFile.coo")}};
+    ASSERT_EQ(machine.Run(ConvertRequest(true)), 0);
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velquor-calc-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "romanian.csv", std::ios::binary) << machine.files[L"out.csv"];
+    std::ofstream(folder / "english.csv", std::ios::binary) << reversed;
+    // A profile of its own, so that no other instance of Calc takes the work; filter options:
+    // ";" separates, '"' quotes, UTF-8, from line 1, Romanian (1048) numbers.
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() + "' '" + calc->string() +
+                                "' --headless --norestore -env:UserInstallation=file://" + folder.string() +
+                                "/profile --infilter=CSV:59,34,76,1,,1048 --convert-to fods romanian.csv english.csv "
+                                ">calc.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile((folder / "calc.log").string());
+    const SheetRows romanian = CellsOfFlatSpreadsheet(ReadFile((folder / "romanian.fods").string()));
+    const SheetRows english = CellsOfFlatSpreadsheet(ReadFile((folder / "english.fods").string()));
+    std::filesystem::remove_all(folder);
+
+    const auto points = ParseCoordinates(reversed);
+    const std::vector<SheetPoint> table = TableOf(std::get<std::vector<NamedPoint>>(points), WidenUtf8);
+    const std::vector<std::wstring> header = {L"Name", L"phi", L"lambda", L"h"};
+    EXPECT_TRUE(IsTableOfPoints(romanian, header, table, 1e-8));
+    EXPECT_FALSE(IsTableOfPoints(english, header, table, 1e-8));
+    ASSERT_GE(english.size(), 2u);
+    ASSERT_EQ(english[1].size(), 1u);
+    EXPECT_EQ(english[1][0].text, L"BUCURESTI_01,44.430078151,26.100852637,107.110");
+}
+#endif
 
 // The sample's points as "Borna 1" to "Borna 40", without heights, `space` in their names
 // and `separator` between the fields.
@@ -482,9 +628,9 @@ TEST(ConvertFileTest, AListOfNamesWithSpacesGivesItsPointsWithTheirNames)
         std::string input;
         std::string csv;
     } cases[] = {
-        {"';' and decimal commas", NamedWithSpaces(coo, ' ', ';', true), InSpreadsheetDialect(csv)},
+        {"';' and decimal commas", NamedWithSpaces(coo, ' ', ';', true), csv},
         {"';' and '.'", NamedWithSpaces(coo, ' ', ';', false), csv},
-        {"tabs and decimal commas", NamedWithSpaces(coo, ' ', '\t', true), InSpreadsheetDialect(csv)},
+        {"tabs and decimal commas", NamedWithSpaces(coo, ' ', '\t', true), csv},
         {"tabs and '.'", NamedWithSpaces(coo, ' ', '\t', false), csv},
         {"',' and '.'", NamedWithSpaces(coo, ' ', ',', false), csv},
     };
@@ -536,8 +682,9 @@ TEST(ConvertFileTest, APointOutsideTheModelsAreaOrHeightsIsErrorSeven)
 }
 
 // The sample's points as a spreadsheet keeps them: names with spaces and quotes, a header, a
-// code column, empty rows, empty cells at the ends and points without heights. The CSV
-// carries the codes, and its values are the sample's.
+// code column, empty rows, empty cells at the ends and points without heights, in UTF-8.
+// Under Romanian settings the CSV carries the codes after a byte order mark, and its values
+// are the sample's.
 TEST(ConvertFileTest, ASpreadsheetListGivesItsCsvWithItsCodes)
 {
     const std::string model = ReadFile(VELQUOR_SAMPLE_DIR "/_Models/ETRS89 (phi,lambda,h) - Stereo '70 (N,E,H).mtr");
@@ -547,13 +694,14 @@ TEST(ConvertFileTest, ASpreadsheetListGivesItsCsvWithItsCodes)
         SCOPED_TRACE(testing::Message() << "blocks of " << block);
         Machine machine;
         machine.block = block;
+        machine.signs = Romanian;
         machine.files = {{L"m.mtr", model}, {L"in.coo", list}};
         ASSERT_EQ(machine.Run(ConvertRequest(true)), 0) << testing::PrintToString(machine.notices.back().second);
         EXPECT_EQ(machine.files[L"out.csv"], golden);
     }
 }
 
-// A CSV the converter wrote, names with "," and ";" in it, in either dialect, converts back
+// A CSV the converter wrote, names with "," and ";" in it, under any settings, converts back
 // to the sample's points, within the millimetre the grid is written to.
 TEST(ConvertFileTest, ItsOwnCsvConvertsBackToThePoints)
 {
@@ -562,8 +710,10 @@ TEST(ConvertFileTest, ItsOwnCsvConvertsBackToThePoints)
     const std::vector<std::pair<std::string, std::string>> names = {
         {"BUCURESTI_01", "Bucuresti, Piata Unirii"}, {"CLUJ_01", "Cluj; gara"}, {"IASI_01", "Iasi \"Copou\", 1"}};
     const std::vector<NamedPoint> sample = std::get<std::vector<NamedPoint>>(ParseCoordinates(coo));
-    for (bool decimalComma : {false, true}) {
-        SCOPED_TRACE(decimalComma ? "';' and decimal commas" : "',' and '.'");
+    for (const auto& [decimalComma, settings] :
+         {std::pair{false, Regional[0]}, {true, Regional[0]}, {true, Regional[1]}, {false, Regional[4]}}) {
+        SCOPED_TRACE(testing::Message() << (decimalComma ? "';' and decimal commas" : "';' and '.'") << ", "
+                                        << settings.name << " settings");
         // The sample as a spreadsheet list, the names quoted as a spreadsheet quotes them.
         std::string input = SpreadsheetRows(coo, ';', decimalComma, "Nume;N;E;H");
         for (const auto& [from, to] : names) {
@@ -573,6 +723,7 @@ TEST(ConvertFileTest, ItsOwnCsvConvertsBackToThePoints)
             input.replace(input.find(from), from.size(), field + "\"");
         }
         Machine machine;
+        machine.signs = settings.signs;
         machine.files = {{L"m.mtr", model}, {L"in.coo", input}};
         ASSERT_EQ(machine.Run(ConvertRequest(true)), 0) << testing::PrintToString(machine.notices.back().second);
         machine.files[L"back.coo"] = machine.files[L"out.csv"];
@@ -1110,6 +1261,38 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
+// The byte order mark is known only once the last name is: a UTF-8 name beyond ASCII at the
+// end of a long file gives it, on any number of threads; one in code page 1250, or letters
+// beyond ASCII only in a comment, give none.
+TEST(ConvertFileTest, TheLastNameDecidesTheByteOrderMark)
+{
+    const std::string points = Joined(ManyLines(3000));  // and a long line
+    const struct Case {
+        const char* what;
+        std::string input;
+        bool mark;
+        std::size_t lines;  // the header and a line a point
+    } cases[] = {
+        {"a UTF-8 name last", points + "Bra\xC8\x99ov 45.6 25.6\n", true, 3003},
+        {"a code page 1250 name last", points + "Bra\xBAov 45.6 25.6\n", false, 3003},
+        {"UTF-8 letters in a comment", "# Bra\xC8\x99ov\n" + points, false, 3002},
+        {"ASCII alone", points, false, 3002},
+    };
+    for (const Case& c : cases) {
+        for (unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+            Machine machine;
+            machine.threads = StdThreads(threads, 4096);
+            machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", c.input}};
+            ASSERT_EQ(machine.Run(ConvertRequest()), 0) << testing::PrintToString(machine.notices.back().second);
+            const std::string& csv = machine.files[L"out.csv"];
+            EXPECT_EQ(csv.starts_with(Utf8ByteOrderMark), c.mark);
+            EXPECT_TRUE(csv.substr(c.mark ? Utf8ByteOrderMark.size() : 0).starts_with("Name,N,E,H\r\n"));
+            EXPECT_EQ(Lines(csv).size(), c.lines);
+        }
+    }
+}
+
 // The figures before the done notice, checked to be progress notices.
 std::vector<int> Figures(const Machine& machine)
 {
@@ -1137,18 +1320,20 @@ TEST(ConvertFileOnThreadsTest, WritesTheBytesOfOneThread)
         std::string input;
         bool reversed;
         const std::string* golden = nullptr;  // what one thread writes, where a file says it
+        RegionalSigns signs = English;
     } cases[] = {
         {"one line", "P1 46.1 25.1 100", false},
         {"two lines", "P1 46.1 25.1 100\nP2 46.2 25.2\n", false},
         {"the sample", sample, true, &golden},
-        {"the sample from a spreadsheet", "Nume;N;E;H\r\n" + InSpreadsheetDialect(golden.substr(golden.find('\n') + 1)),
-         false},
-        {"a spreadsheet's list with codes", list, true, &listGolden},
+        {"the sample from a spreadsheet",
+         "Nume;N;E;H\r\n" + InDialect(golden.substr(golden.find('\n') + 1), {';', ','}), false},
+        {"a spreadsheet's list with codes", list, true, &listGolden, Romanian},
         {"a header and a thousand points", "Name N E H\n" + Joined(ManyLines(1000)), false},
         {"a byte order mark and a thousand points", "\xEF\xBB\xBF" + Joined(ManyLines(1000)), false},
     };
     for (const Case& c : cases) {
         Machine one;
+        one.signs = c.signs;
         one.files = {{L"m.mtr", c.reversed ? model : std::string(Stereo70)}, {L"in.coo", c.input}};
         ASSERT_EQ(one.Run(ConvertRequest(c.reversed)), 0) << c.name;
         const std::string expected = one.files[L"out.csv"];
@@ -1161,6 +1346,7 @@ TEST(ConvertFileOnThreadsTest, WritesTheBytesOfOneThread)
                 SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads, blocks of " << block);
                 Machine machine;
                 machine.threads = StdThreads(threads, block);
+                machine.signs = c.signs;
                 machine.block = 1000;
                 machine.files = one.files;
                 machine.files.erase(L"out.csv");

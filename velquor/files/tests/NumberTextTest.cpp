@@ -23,10 +23,10 @@ std::string Exact(double value, int decimals)
     return digits;
 }
 
-std::string Fixed(double value, int decimals)
+std::string Fixed(double value, int decimals, char point = '.')
 {
     std::string out;
-    AppendFixed(out, value, decimals);
+    AppendFixed(out, value, decimals, point);
     return out;
 }
 
@@ -52,8 +52,13 @@ TEST(AppendFixed, RoundsAsToCharsDoes)
         {7.0, -2, "7"},
         {0.1, 20, "0.10000000000000000555"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value << ", " << c.decimals;
+        // A decimal comma in the point's place, by the quick way and the exact one alike.
+        std::string comma = c.text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        EXPECT_EQ(Fixed(c.value, c.decimals, ','), comma) << c.value << ", " << c.decimals;
+    }
 
     // Values of every size the converter writes, and halves of the last digit.
     std::mt19937_64 random(18);
