@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr UINT MessageLimitMs = 5000;
+constexpr UINT MessageLimitMs = 30000;
 
 // The driver's environment with `changes` set over it, as CreateProcessW takes it; empty when
 // there is nothing to change, and the process inherits the driver's own.
@@ -81,7 +81,7 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 std::chrono::milliseconds StartLimit()
 {
     int seconds = _wtoi(EnvironmentVariable(L"VODAVA_E2E_START_LIMIT").c_str());
-    return std::chrono::seconds(seconds > 0 ? seconds : 15);
+    return std::chrono::seconds(seconds > 0 ? seconds : 60);
 }
 
 ChildProcess::ChildProcess(const Options& options)

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-// The bound of a wait for what a program does at once.
-inline constexpr std::chrono::seconds WaitLimit{5};
+// The bound of a wait for what a program does at once: far more than a machine ten times slower
+// than ours, and busy, takes, since a wait that holds returns as soon as it does.
+inline constexpr std::chrono::seconds WaitLimit{30};
 
 // The one clock of the drivers' waits and measurements.
 using Clock = std::chrono::steady_clock;
@@ -23,7 +24,7 @@ double SecondsSince(Clock::time_point since);
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = WaitLimit,
                std::chrono::milliseconds poll = std::chrono::milliseconds(10));
 
-// How long a process may take to start and to end: 15 s, or the seconds that the variable
+// How long a process may take to start and to end: 60 s, or the seconds that the variable
 // VODAVA_E2E_START_LIMIT gives (under CPU emulation one start takes about a minute).
 std::chrono::milliseconds StartLimit();
 
@@ -62,7 +63,7 @@ private:
     DWORD startError_ = 0;
 };
 
-// A message sent to another process's window, given up after 5 s or when the window hangs:
+// A message sent to another process's window, given up after 30 s or when the window hangs:
 // its result, or 0.
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 

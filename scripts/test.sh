@@ -58,5 +58,7 @@ step "The release (i686): the ZIP, the installer and their checksums" \
 cmake -E tar tf build/i686/dist/VodAva_Velquor-*-win32.zip >>"$VODAVA_LOG"
 (cd build/i686/dist && ls -l VodAva_Velquor-*-win32.* && sha256sum -c SHA256SUMS) | sed 's/^/    /'
 package/sign.sh --report | sed 's/^/    /'
-test_stage "Tests under Wine (x86_64)" x86_64
-test_stage "The 32-bit release and its installer under 32-bit Wine (i686)" i686
+# Under Wine too: the tests that share a screen or the prefix's user take turns (RESOURCE_LOCK),
+# the others run beside them.
+test_stage "Tests under Wine (x86_64)" x86_64 -j "$jobs"
+test_stage "The 32-bit release and its installer under 32-bit Wine (i686)" i686 -j "$jobs"

@@ -4,7 +4,8 @@
 #   wine_env PREFIX               exports Wine's environment for PREFIX
 #   wine_loader 32|64             prints Wine's loader of that bitness
 #   wine32_runs                   true where 32-bit Windows programs start
-#   wine_make_prefix [--64-bit-only]   makes $WINEPREFIX ready for the programs, once
+#   wine_make_prefix [--64-bit-only]   makes $WINEPREFIX ready for the programs, once; with
+#                                 VODAVA_WINE_TEMPLATE set, a copy of the prefix made there once
 #   wine_end_server               ends $WINEPREFIX's server and every process in it, a leftover too
 #   wine_start_server             a persistent server for $WINEPREFIX, after ending any other
 #   wine_managed N|Y PROGRAM...   Wine's Managed setting for those programs' windows
@@ -62,6 +63,8 @@ wine_make_prefix() {
             unshare -m true 2>/dev/null; then
             unshare -m sh -c 'mount --bind /dev/null "$1" && "$WINELOADER" wineboot -i && "$WINESERVER" -w' sh \
                 "$(wine_loader 32)" || return 1
+        elif [ "${1:-}" != --64-bit-only ] && [ -n "${VODAVA_WINE_TEMPLATE:-}" ]; then
+            wine_copy_template || return 1
         else
             "$WINELOADER" wineboot -i || return 1
         fi
@@ -70,6 +73,27 @@ wine_make_prefix() {
     # A crash must not put up a dialog that could be taken for the program's own.
     "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null || return 1
     touch "$wine_ready"
+}
+
+# Under CPU emulation a prefix with the 32-bit half takes minutes to make, and a test run needs
+# three (the two trees' and the installer tests' clean one): the first is made at
+# $VODAVA_WINE_TEMPLATE and each copied from it, which holds no path of its own; the name that
+# its server made for itself is left out, and the copy's server makes one of its own. No server
+# may run for the copy while it is filled in, or it would save its empty registry over the copy's.
+# The template's making ends its server, and with it every process that could hold the lock.
+wine_copy_template() {
+    wine_end_server
+    mkdir -p "$(dirname "$VODAVA_WINE_TEMPLATE")"
+    (
+        flock 9 || exit 1
+        export WINEPREFIX="$VODAVA_WINE_TEMPLATE"
+        unset VODAVA_WINE_TEMPLATE
+        wine_make_prefix
+        status=$?
+        wine_end_server
+        exit $status
+    ) 9>"$VODAVA_WINE_TEMPLATE.lock" || return 1
+    cp -a "$VODAVA_WINE_TEMPLATE/." "$WINEPREFIX/" && rm -f "$WINEPREFIX/wineserver"
 }
 
 # A persistent server left by an interrupted run never ends by itself, and a waiter for it would

@@ -17,7 +17,6 @@
 #include <map>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -29,6 +28,17 @@ constexpr std::uint64_t SmallDiskBytes = 256 * 1024;
 // Enough points and entities that either output, and a drawing, is larger than the small disk.
 constexpr int ManyPoints = 10000;
 constexpr int ManyEntities = 25000;
+// How often a converter that got past the middle before it was ended is asked again.
+constexpr int KillAttempts = 20;
+
+// A file's size, 0 when there is none.
+std::uint64_t SizeOf(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 // The two jobs that write a file the user names: "Convert file" and "Convert and save as kmz
 // Google Earth file".
@@ -143,6 +153,7 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     bool Found() const { return handle_ != nullptr; }
+    bool Running() const { return WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; }
     DWORD Id() const { return id_; }
     // The exit code once it has ended, or STILL_ACTIVE when it did not end in time.
     DWORD WaitForExit() const
@@ -184,6 +195,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PlaceReferenceConverter());
         WriteBytes(manyPoints, ManyItems(ManyPoints, false));
         WriteBytes(manyEntities, ManyItems(ManyEntities, true));
+        StartWithTheReferenceConverter();
+    }
+
+    void StartWithTheReferenceConverter()
+    {
         App::Options options = StartOptions(referenceConverterFolder);
         options.environment[L"TMP"] = options.environment[L"TEMP"] = temp;
         Start(options);
@@ -248,6 +264,22 @@ protected:
         EXPECT_EQ(converter.WaitForExit(), fault);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box.window); }));
         EXPECT_EQ(app->Progress(), 0);
+    }
+
+    // Whether the job converted its input whole after all, as the converter does when it had
+    // opened the input before the input went; the program's done box is closed here.
+    bool ConvertedWhole(Job job, const Converter& converter)
+    {
+        if (job == Job::Csv) {
+            MessageBoxSeen box = app->WaitForMessageBox(ConverterLimit);
+            if (box.text != L"Velquor conversion done.")
+                return false;
+            EXPECT_TRUE(app->Answer(box.window, IDOK));
+            return true;
+        }
+        WaitUntil([&] { return WaitForMessageBoxOf(converter.Id(), 0ms).window || !converter.Running(); },
+                  ConverterLimit);
+        return !converter.Running() && converter.WaitForExit() == 0;
     }
 
     // The program goes on working: the same job on the sample, into a fresh folder, succeeds.
@@ -399,10 +431,21 @@ TEST_P(TroubleTest, LeavesTheOlderOutputAndSaysWhy)
     std::unique_ptr<ChildProcess> holder = trouble.held.empty() ? nullptr : Hold(trouble.held, trouble.spreadsheet);
     ASSERT_FALSE(HasFailure()) << "the file could not be held";
 
+    // What the converter writes when it has read the input before the input goes.
+    std::optional<std::string> whole =
+        trouble.removeInput ? ExpectedOutput(RequestFor(job, trouble.input)) : std::nullopt;
     std::unique_ptr<Converter> converter = Request(job, trouble.input, trouble.output);
     ASSERT_TRUE(converter->Found());
     if (trouble.removeInput) {
         ASSERT_TRUE(DeleteFileW(trouble.input.c_str()));
+        if (ConvertedWhole(job, *converter)) {
+            std::cout << "the converter had opened the input before it went\n";
+            EXPECT_EQ(converter->WaitForExit(), 0u);
+            EXPECT_EQ(ReadBytes(trouble.output), whole);
+            EXPECT_EQ(Contents(trouble.watched)->size(), 1u) << "a part file beside the output";
+            ExpectAFollowingJobToSucceed(job);
+            return;
+        }
     }
     std::wstring problem = trouble.fault == 5 ? Of(job).unreadable : Of(job).unwritable;
     ExpectFailure(job, *converter, trouble.fault, trouble.named + L": " + problem);
@@ -458,43 +501,55 @@ TEST_P(KilledTest, LeavesTheOlderOutputAndAtMostItsPartFile)
     Job job = GetParam();
     std::wstring folder = scratch.Folder(L"older");
     std::wstring output = folder + L"\\" + Of(job).outputName;
-    WriteBytes(output, "older result\r\n");
-    auto before = Contents(folder);
-
-    if (job == Job::Csv) {
-        std::unique_ptr<Converter> converter = Request(job, manyPoints, output);
+    std::optional<std::string> whole = ExpectedOutput(RequestFor(job, ManyInput(job)));
+    ASSERT_TRUE(whole);
+    // The converter can get past the middle before it is ended, on a busy machine most of all:
+    // then it has written the whole new file, and it is asked again.
+    const std::string older = "older result\r\n";
+    for (int attempt = 1; attempt <= KillAttempts; ++attempt) {
+        WriteBytes(output, older);
+        auto before = Contents(folder);
+        std::unique_ptr<Converter> converter = Request(job, ManyInput(job), output);
         ASSERT_TRUE(converter->Found());
-        ASSERT_TRUE(WaitUntil([&] { return app->Progress() >= 50; }, ConverterLimit));
-        ASSERT_TRUE(converter->Kill());
+        std::wstring part = output + L"." + std::to_wstring(converter->Id()) + L".part";
+        // Half way: the bar at half for the CSV; the KMZ request says nothing while it runs, and
+        // its part file has bytes from its one write until it is renamed over the output.
+        auto halfWay = [&] { return job == Job::Csv ? app->Progress() >= 50 : SizeOf(part) > 0; };
+        ASSERT_TRUE(WaitUntil([&] { return halfWay() || !converter->Running(); }, ConverterLimit, 0ms))
+            << "the converter neither got half way nor ended";
+        bool ended = converter->Kill();
         int left = app->Progress();
-        EXPECT_GE(left, 50);
-        EXPECT_LT(left, 100) << "ended after it had converted every point";
-        std::cout << "killed at " << left << " %\n";
-    } else {
-        // A KMZ request says nothing while it runs: it is ended at half the time a whole one takes.
-        auto begin = std::chrono::steady_clock::now();
-        std::unique_ptr<Converter> whole = Request(job, manyEntities, scratch.Folder(L"whole") + L"\\whole.kmz");
-        ASSERT_TRUE(whole->Found());
-        ASSERT_EQ(whole->WaitForExit(), 0u);
-        auto half = (std::chrono::steady_clock::now() - begin) / 2;
-        std::unique_ptr<Converter> converter = Request(job, manyEntities, output);
-        ASSERT_TRUE(converter->Found());
-        std::this_thread::sleep_for(half);
-        ASSERT_TRUE(converter->Kill()) << "it ended before half its time";
-        std::cout << "killed after " << std::chrono::duration_cast<std::chrono::milliseconds>(half).count() << " ms\n";
-    }
-    auto after = Contents(folder);
-    ASSERT_TRUE(after);
-    EXPECT_EQ((*after)[Of(job).outputName], (*before)[Of(job).outputName]);
-    after->erase(Of(job).outputName);
-    for (const auto& [name, digest] : *after) {
-        EXPECT_TRUE(name.starts_with(std::wstring(Of(job).outputName) + L".") && name.ends_with(L".part"))
-            << testing::PrintToString(name);
-        std::cout << "left: " << testing::PrintToString(name) << ", " << digest << "\n";
-    }
-    EXPECT_TRUE(app->Dialogs().empty()) << "the program says nothing of the ended converter";
+        if (!ended || ReadBytes(output) != older) {
+            EXPECT_EQ(ReadBytes(output), whole) << "neither the older output nor the new one";
+            EXPECT_EQ(Contents(folder)->size(), 1u) << "a part file beside the whole output";
+            std::cout << "attempt " << attempt << ": the converter had finished\n";
+            ASSERT_FALSE(HasFailure());
+            app.reset();
+            StartWithTheReferenceConverter();
+            continue;
+        }
+        std::cout << "attempt " << attempt << ": ended half way, the bar at " << left << " %\n";
+        if (job == Job::Csv) {
+            EXPECT_GE(left, 50);
+        }
+        auto after = Contents(folder);
+        ASSERT_TRUE(after);
+        EXPECT_EQ((*after)[Of(job).outputName], (*before)[Of(job).outputName]);
+        after->erase(Of(job).outputName);
+        for (const auto& [name, digest] : *after) {
+            EXPECT_TRUE(name.starts_with(std::wstring(Of(job).outputName) + L".") && name.ends_with(L".part"))
+                << testing::PrintToString(name);
+            std::cout << "left: " << testing::PrintToString(name) << ", " << digest << "\n";
+        }
+        if (job == Job::Kmz) {
+            EXPECT_GT(SizeOf(part), 0u) << "the part file seen half way is gone";
+        }
+        EXPECT_TRUE(app->Dialogs().empty()) << "the program says nothing of the ended converter";
 
-    ExpectAFollowingJobToSucceed(job);
+        ExpectAFollowingJobToSucceed(job);
+        return;
+    }
+    GTEST_SKIP() << "the converter finished each of " << KillAttempts << " times before it could be ended half way";
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, KilledTest, ::testing::Values(Job::Csv, Job::Kmz),

@@ -55,13 +55,14 @@ TEST_F(NoticeFloodTest, WindowStillAnswersAfterAHundredThousandProgressNotices)
     WriteConverterScript(scriptPath, notices);
     app->Click(Control(IdButtonConvert));
 
-    constexpr auto FloodLimit = 240s;  // within the test's own limit in CMakeLists.txt
+    // One to two minutes here under Wine: ten times that, within the test's own limit in CMakeLists.txt.
+    constexpr auto FloodLimit = 1200s;
     EXPECT_TRUE(WaitUntil([&] { return app->Progress() == Last; }, FloodLimit));
     ConverterLog log = WaitForConverter(1, Count);
     ASSERT_EQ(log.sendResults.size(), static_cast<std::size_t>(Count));
     EXPECT_EQ(std::count(log.sendResults.begin(), log.sendResults.end(), 0), Count);
     DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutW(app->Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result), 0);
+    EXPECT_NE(SendMessageTimeoutW(app->Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &result), 0);
     EXPECT_EQ(app->Progress(), Last);
     EXPECT_TRUE(app->Dialogs().empty());
 }

@@ -9,8 +9,8 @@ rm -rf "$work" && mkdir -p "$work"
 
 "$run" "$probe32" receive "$(windows_path "$work/h32")" >"$work/received32" 2>&1 &
 "$run" "$probe64" receive "$(windows_path "$work/h64")" >"$work/received64" 2>&1 &
-# A 32-bit start takes about a minute under CPU emulation.
-for _ in $(seq 1 300); do
+# A 32-bit start takes about a minute under CPU emulation, and more on a busy machine.
+for _ in $(seq 1 900); do
     [ -s "$work/h32" ] && [ -s "$work/h64" ] && break
     sleep 1
 done
@@ -19,7 +19,7 @@ done
 "$run" "$probe32" send "$(tr -d '\r\n' <"$work/h64")"
 # Each receiver prints the last notice, "quit", and ends; an emulated one can take long to end,
 # and the run's clean-up takes it down.
-for _ in $(seq 1 60); do
+for _ in $(seq 1 600); do
     grep -q quit "$work/received32" && grep -q quit "$work/received64" && break
     sleep 1
 done
