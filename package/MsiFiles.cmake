@@ -1,11 +1,12 @@
-# Writes files.wxs, the installer's fragment for every staged file but the two programs, which
-# VodAva_Velquor.wxs places itself, and register-converter.cmd, which the installer leaves out.
+# Writes files.wxs, the installer's fragment for every staged file but the two programs and
+# PROJ's database beside them, which VodAva_Velquor.wxs places itself, and
+# register-converter.cmd, which the installer leaves out.
 # The fragment keeps the rules of a package that installs into the user's profile, as
 # VodAva_Velquor.wxs does: each component's key path is a value under HKCU, named by the file's
 # path, and each folder is removed with the package.
 # Run in the folder that holds the staged files as stage/: cmake -D WIXL_HEAT=path -P MsiFiles.cmake
 file(GLOB_RECURSE files RELATIVE ${CMAKE_CURRENT_BINARY_DIR}/stage ${CMAKE_CURRENT_BINARY_DIR}/stage/*)
-list(FILTER files EXCLUDE REGEX "^(bin/win32/VodAva_Velquor\\.exe|bin/win32/Velquor\\.exe|register-converter\\.cmd)$")
+list(FILTER files EXCLUDE REGEX "^(bin/win32/VodAva_Velquor\\.exe|bin/win32/Velquor\\.exe|bin/win32/proj\\.db|register-converter\\.cmd)$")
 list(TRANSFORM files PREPEND stage/)
 list(JOIN files "\n" listing)
 file(WRITE files.txt "${listing}\n")

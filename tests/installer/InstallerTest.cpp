@@ -142,8 +142,8 @@ protected:
     Package package = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_PACKAGE"));
     Package rebuilt = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_REBUILT_PACKAGE"));
     Package next = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_NEXT_PACKAGE"));
-    // The same version as the earlier packages made it: it registers the converter whatever the
-    // user has.
+    // The release before this one as its package was: a lower version without PROJ's database,
+    // which registers the converter whatever the user has.
     Package earlier = ReadPackage(EnvironmentVariable(L"VODAVA_INSTALLER_EARLIER_PACKAGE"));
     std::wstring logs = EnvironmentVariable(L"VODAVA_INSTALLER_LOGS");
 
@@ -198,6 +198,13 @@ protected:
         return {box.text, msiexec.WaitForExit()};
     }
 
+    // The files that `which` lays out, as staged for it, with the ZIP's own.
+    std::map<std::wstring, std::string> StagedFiles(const Package& which) const
+    {
+        return FilesBelow(
+            EnvironmentVariable(&which == &earlier ? L"VODAVA_INSTALLER_EARLIER_STAGE" : L"VODAVA_INSTALLER_STAGE"));
+    }
+
     // `which` is the one product installed, with all that it brings: the staged files but the
     // ZIP's own, beside those that the user made, and the registrations expected (by default the
     // package's own alone).
@@ -235,7 +242,7 @@ protected:
         }
 
         std::map<std::wstring, std::string> installed = FilesBelow(InstallFolder());
-        std::map<std::wstring, std::string> expected = FilesBelow(EnvironmentVariable(L"VODAVA_INSTALLER_STAGE"));
+        std::map<std::wstring, std::string> expected = StagedFiles(which);
         expected.erase(ZipOnlyFile);
         expected.insert(userFiles.begin(), userFiles.end());
         ASSERT_EQ(Names(installed), Names(expected));
@@ -246,12 +253,16 @@ protected:
 
 TEST_F(InstallerTest, EachBuildIsAProductOfItsOwnUnderOneUpgradeCodeAndRunsNothing)
 {
-    std::wstring stagedProgram = EnvironmentVariable(L"VODAVA_INSTALLER_STAGE") + L"\\bin\\win32\\VodAva_Velquor.exe";
-    EXPECT_EQ(package.version, FileVersion(stagedProgram)) << "the package and the version record differ";
+    for (const wchar_t* program : {L"VodAva_Velquor.exe", L"Velquor.exe"}) {
+        std::wstring staged = EnvironmentVariable(L"VODAVA_INSTALLER_STAGE") + L"\\bin\\win32\\" + program;
+        EXPECT_EQ(package.version, FileVersion(staged))
+            << "the package and the version record of " << program << " differ";
+    }
     EXPECT_EQ(rebuilt.version, package.version);
     EXPECT_NE(next.version, package.version);
+    EXPECT_NE(earlier.version, package.version);
     std::set<std::wstring> productCodes;
-    for (const Package* each : {&package, &rebuilt, &next}) {
+    for (const Package* each : {&package, &rebuilt, &next, &earlier}) {
         EXPECT_EQ(each->upgradeCode, package.upgradeCode) << each->path;
         EXPECT_EQ(each->customActions, 0u) << each->path;
         // Windows asks for no administrator, and installs for the user alone.
@@ -259,7 +270,7 @@ TEST_F(InstallerTest, EachBuildIsAProductOfItsOwnUnderOneUpgradeCodeAndRunsNothi
         EXPECT_EQ(each->allUsers, L"") << each->path;
         productCodes.insert(each->productCode);
     }
-    EXPECT_EQ(productCodes.size(), 3u);
+    EXPECT_EQ(productCodes.size(), 4u);
 }
 
 TEST_F(InstallerTest, InstallsConvertsAndDrawsWithTheRegisteredConverterAndUninstallsAllButTheUsersFiles)
@@ -366,6 +377,36 @@ TEST_F(InstallerTest, ANewerBuildReplacesTheInstalledOneAndAnOlderOneIsRefused)
     EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
 }
 
+// The release before this one, which had no PROJ database, is replaced in place: one product,
+// every file this build's, the database added, the converter still registered; removed, it
+// leaves nothing.
+TEST_F(InstallerTest, TheEarlierReleaseIsReplacedInPlaceAndRemovedWhole)
+{
+    const std::wstring readme = L"README.txt", database = L"bin\\win32\\proj.db";
+    std::map<std::wstring, std::string> earlierFiles = StagedFiles(earlier), files = StagedFiles(package);
+    ASSERT_EQ(earlierFiles.count(database), 0u);
+    ASSERT_EQ(files.count(database), 1u);
+    ASSERT_NE(earlierFiles[readme], files[readme]) << "nothing tells the two releases' files apart";
+
+    std::set<std::wstring> before = MachineSnapshot();
+    ASSERT_EQ(Install(earlier, L"release-1-earlier"), static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(L"release-1-earlier");
+    ExpectInstalled(earlier);
+    const std::map<std::wstring, std::string> userFiles{{L"_Points\\Mine.coo", "MINE 1.0 2.0 3.0\r\n"}};
+    for (const auto& [name, bytes] : userFiles)
+        WriteBytes(InstallFolder() + L"\\" + name, bytes);
+
+    ASSERT_EQ(Install(package, L"release-2-upgrade"), static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(L"release-2-upgrade");
+    ExpectInstalled(package, userFiles);
+
+    for (const auto& [name, bytes] : userFiles)
+        std::filesystem::remove(InstallFolder() + L"\\" + name);
+    ASSERT_EQ(Uninstall(package, L"release-3-uninstall"), static_cast<DWORD>(ERROR_SUCCESS))
+        << LogPath(L"release-3-uninstall");
+    EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
+}
+
 // Installed for all users, the files and the registration would go to the installing user's
 // profile alone, and every user's shortcut would lead there: the package refuses it.
 TEST_F(InstallerTest, AnInstallForAllUsersIsRefusedAndInstallsNothing)
@@ -395,9 +436,9 @@ TEST_F(InstallerTest, ATruncatedPackageFailsAndInstallsNothing)
     EXPECT_EQ(Changes(before, MachineSnapshot()), NoChange);
 }
 
-// What is installed: this build, or the next version over this build or over the earlier
-// package, which registered its converter whatever the user had.
-enum class Installs { ThisBuild, ThisThenNext, EarlierThenNext };
+// What is installed: this build, the next version over this build, or this build over the
+// earlier release, which registered its converter whatever the user had.
+enum class Installs { ThisBuild, ThisThenNext, EarlierThenThis };
 enum class UserValue { AsBefore, Own };
 // A prefix's registrations, then the package installed (and upgraded), repaired and removed.
 struct RegistrationCase {
@@ -458,11 +499,11 @@ TEST_P(RegistrationTest, TheUsersAndTheMachinesRegistrationsStayAsTheyWere)
         installed.user = OwnConverter();
 
     std::wstring log = std::wstring(L"registration-") + AnsiToWide(row.name);
-    const Package& first = row.installs == Installs::EarlierThenNext ? earlier : package;
+    const Package& first = row.installs == Installs::EarlierThenThis ? earlier : package;
     ASSERT_EQ(Msiexec(L"/i \"" + first.path + L"\" " + row.properties + L" /qn", log + L"-1-install"),
               static_cast<DWORD>(ERROR_SUCCESS))
         << LogPath(log + L"-1-install");
-    const Package& last = row.installs == Installs::ThisBuild ? first : next;
+    const Package& last = row.installs == Installs::ThisThenNext ? next : package;
     if (&last != &first) {
         ASSERT_EQ(Install(last, log + L"-2-upgrade"), static_cast<DWORD>(ERROR_SUCCESS))
             << LogPath(log + L"-2-upgrade");
@@ -501,8 +542,8 @@ const RegistrationCase RegistrationCases[] = {
     {"UsersOwn", {UsersConverter, {}, {}}, Installs::ThisBuild, L"", UserValue::AsBefore, false},
     {"UsersOwnAndAskedFor", {UsersConverter, {}, {}}, Installs::ThisBuild, AskedFor, UserValue::AsBefore, false},
     {"MachinesAndAskedFor", {{}, MachineConverter, {}}, Installs::ThisBuild, AskedFor, UserValue::Own, false},
-    // The earlier package registered its converter over the machine's: an upgrade keeps that.
-    {"UpgradeOverItsRegistration", {{}, MachineConverter, {}}, Installs::EarlierThenNext, L"", UserValue::Own, false},
+    // The earlier release registered its converter over the machine's: an upgrade keeps that.
+    {"UpgradeOverItsRegistration", {{}, MachineConverter, {}}, Installs::EarlierThenThis, L"", UserValue::Own, false},
     {"UpgradeOverNoRegistration", {{}, MachineConverter, {}}, Installs::ThisThenNext, L"", UserValue::AsBefore, false},
 };
 INSTANTIATE_TEST_SUITE_P(Prefixes, RegistrationTest, ::testing::ValuesIn(RegistrationCases),

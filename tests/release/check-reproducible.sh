@@ -1,13 +1,15 @@
 #!/bin/sh
 # Builds the 32-bit release twice, unsigned, from this source and from a copy of it in another
 # folder, one build after the other, in other time zones and with other umasks, and checks
-# that the programs, the ZIP, the installer and their checksums are the same bytes, and that
-# the packages carry the source's time (package/source-date-epoch.sh), not the clock's. Then
-# it checks a signed release against the second build as docs/packages-and-installer.md says:
-# the first build's programs and installer signed with the throw-away certificate in
-# CERTIFICATES (tests/signing/make-certificate.sh), a program with its signature removed is the
-# unsigned one, and the installer's signed data is that of the unsigned one. Both builds link
-# the libraries of DEPS (scripts/build-deps.sh), which the copy, made without build/, lacks.
+# that the programs, PROJ's database, the ZIP, the installer and their checksums are the same
+# bytes, and that the packages carry the source's time (package/source-date-epoch.sh), not the
+# clock's. Then it checks a signed release against the second build as
+# docs/packages-and-installer.md says: the first build's programs and installer signed with
+# the throw-away certificate in CERTIFICATES (tests/signing/make-certificate.sh), a program
+# with its signature removed is the unsigned one, and the installer's signed data is that of
+# the unsigned one.
+# Both builds link the libraries of DEPS (scripts/build-deps.sh), which the copy, made without
+# build/, lacks.
 # Usage: check-reproducible.sh SOURCE WORK CERTIFICATES DEPS
 set -u
 source="$1" work="$2" certificates="$3" deps="$4"
@@ -37,7 +39,7 @@ build "$copy" "$work/a folder elsewhere/second build" Asia/Kathmandu 077
 first="$work/first" second="$work/a folder elsewhere/second build"
 package=$(cd "$first/dist" && ls VodAva_Velquor-*-win32.zip | sed 's/\.zip$//')
 for file in package/msi/stage/bin/win32/VodAva_Velquor.exe package/msi/stage/bin/win32/Velquor.exe \
-    "dist/$package.zip" "dist/$package.msi" dist/SHA256SUMS; do
+    package/msi/stage/bin/win32/proj.db "dist/$package.zip" "dist/$package.msi" dist/SHA256SUMS; do
     check "$file is the same in both builds" cmp "$first/$file" "$second/$file"
 done
 # The installer's summary says when it was made: the source's time, to the second.
