@@ -323,8 +323,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         .freshDrawing = FreshDrawing,
         .open = OpenWithItsProgram,
         .threads = {.count = Processors(), .start = StartThread},
-        .projDatabase = ProjDatabase(),
     };
+    io.projDatabase = ProjDatabase();
     try {
         return velquor::Run(request, io);
     } catch (const std::exception& e) {
