@@ -354,9 +354,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         .freshDrawing = FreshDrawing,
         .open = OpenWithItsProgram,
         .threads = {.count = Processors(), .start = StartThread},
-        .projDatabase = ProjDatabase(),
         .signs = {.listSeparator = UserLocaleText(LOCALE_SLIST), .decimalSign = UserLocaleText(LOCALE_SDECIMAL)},
     };
+    io.projDatabase = ProjDatabase();
     try {
         return velquor::Run(request, io);
     } catch (const std::exception& e) {
