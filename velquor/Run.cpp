@@ -112,6 +112,9 @@ Outcome<Loaded> LoadModel(const Request& request, const Io& io)
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
     ProjDatabase database(io.projDatabase);
+    if (database.Path().empty())
+        return Failure{Fault::ModelUnreadable,
+                       At(request.modelFile, 0, L"PROJ's database, proj.db, cannot be read beside the converter.")};
     auto selected = SelectModel(std::get<std::string>(text), request.modelIndex, database);
     if (auto* error = std::get_if<ModelError>(&selected))
         // Line 0: the file reads, but holds no model at that place.

@@ -116,6 +116,10 @@ protected:
         referenceConverterFolder = scratch.Folder(L"velquor");
         ASSERT_TRUE(CopyFileW(ReferenceConverterProgram().c_str(),
                               (referenceConverterFolder + L"\\Velquor.exe").c_str(), FALSE));
+        // PROJ's database goes with the converter, as in the release.
+        const std::filesystem::path database =
+            std::filesystem::path(ReferenceConverterProgram()).parent_path() / L"proj.db";
+        ASSERT_TRUE(CopyFileW(database.c_str(), (referenceConverterFolder + L"\\proj.db").c_str(), FALSE));
         std::filesystem::copy(SampleData(), Above(), std::filesystem::copy_options::recursive);
     }
     std::wstring referenceConverterFolder;

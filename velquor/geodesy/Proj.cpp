@@ -23,8 +23,8 @@ ProjContext::ProjContext(const std::string& database, const std::string& folder)
         const char* paths[] = {folder.c_str()};
         proj_context_set_search_paths(context_, 1, paths);
     }
-    if (!database.empty())
-        proj_context_set_database_path(context_, database.c_str(), nullptr, nullptr);
+    // PROJ keeps the database it had when the one given cannot be opened: then there is none.
+    opened_ = database.empty() || proj_context_set_database_path(context_, database.c_str(), nullptr, nullptr);
 }
 
 ProjContext::~ProjContext()
@@ -34,7 +34,7 @@ ProjContext::~ProjContext()
 
 std::string ProjContext::Database() const
 {
-    const char* path = proj_context_get_database_path(context_);
+    const char* path = opened_ ? proj_context_get_database_path(context_) : nullptr;
     return path ? path : "";
 }
 

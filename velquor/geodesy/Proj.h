@@ -35,6 +35,7 @@ public:
 
 private:
     pj_ctx* context_;
+    bool opened_;
 };
 
 // What a system named by its EPSG code is, as PROJ's database says.

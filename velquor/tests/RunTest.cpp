@@ -1165,6 +1165,11 @@ TEST(ConvertFileTest, AGridsFaultsAreTheModelsAndAPointOutsideItThePoints)
     }
     Machine machine;
     machine.files = {{L"m.mtr", model(beta)}, {L"in.coo", "P 52 10 0\n"}, {WidenUtf8(beta), betaBytes}};
+    // Without PROJ's database no model reads.
+    Io io = machine.MakeIo();
+    io.projDatabase = "/nowhere/proj.db";
+    EXPECT_EQ(velquor::Run(ConvertRequest(), io), static_cast<int>(Fault::ModelUnreadable));
+    EXPECT_EQ(machine.notices.back().second, L"m.mtr: PROJ's database, proj.db, cannot be read beside the converter.");
     ASSERT_EQ(machine.Run(ConvertRequest()), 0);
     EXPECT_EQ(Lines(machine.files[L"out.csv"])[1], "P,51.998628928,9.998786383,0.000");
 }
