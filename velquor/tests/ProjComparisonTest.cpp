@@ -75,7 +75,8 @@ void WriteFile(const fs::path& path, std::string_view bytes)
 // A new folder, gone after it.
 class Folder {
 public:
-    Folder() : path_(fs::temp_directory_path() / ("velquor-proj-" + std::to_string(getpid()) + "-" + std::to_string(++made)))
+    Folder()
+        : path_(fs::temp_directory_path() / ("velquor-proj-" + std::to_string(getpid()) + "-" + std::to_string(++made)))
     {
         fs::remove_all(path_);
         fs::create_directories(path_);
@@ -312,8 +313,7 @@ std::vector<Coordinates> InGrid(std::uint32_t seed, const GridNodes& nodes)
 std::string Line(const Coordinates& point, bool geographic)
 {
     char line[128];
-    std::snprintf(line, sizeof line, geographic ? "%.10f %.10f %.4f" : "%.4f %.4f %.4f", point[0], point[1],
-                  point[2]);
+    std::snprintf(line, sizeof line, geographic ? "%.10f %.10f %.4f" : "%.4f %.4f %.4f", point[0], point[1], point[2]);
     return line;
 }
 
@@ -439,10 +439,10 @@ std::pair<double, double> Apart(const Coordinates& converted, const Coordinates&
     constexpr double HalfMillimetre = 0.0005, HalfDecimal = 0.5e-9;
     double height = beyond(converted[2] - proj[2], HalfMillimetre) * 1000;
     if (!geographic)
-        return {std::hypot(beyond(converted[0] - proj[0], HalfMillimetre),
-                           beyond(converted[1] - proj[1], HalfMillimetre)) *
-                    1000,
-                height};
+        return {
+            std::hypot(beyond(converted[0] - proj[0], HalfMillimetre), beyond(converted[1] - proj[1], HalfMillimetre)) *
+                1000,
+            height};
     constexpr double A = 6378137, E2 = 0.00669438002290, Radian = 3.14159265358979323846 / 180;
     double s = std::sin(proj[0] * Radian), w = std::sqrt(1 - E2 * s * s);
     double north = beyond(converted[0] - proj[0], HalfDecimal) * Radian * A * (1 - E2) / (w * w * w);
@@ -554,7 +554,8 @@ std::string Tmerc(double lon0, double k0, double fe, const char* ellps)
 {
     std::ostringstream step;
     step.precision(17);
-    step << "+step +proj=tmerc +lat_0=0 +lon_0=" << lon0 << " +k=" << k0 << " +x_0=" << fe << " +y_0=0 +ellps=" << ellps;
+    step << "+step +proj=tmerc +lat_0=0 +lon_0=" << lon0 << " +k=" << k0 << " +x_0=" << fe
+         << " +y_0=0 +ellps=" << ellps;
     return step.str();
 }
 
@@ -634,22 +635,23 @@ TEST(ProjComparisonTest, HeightsAboveTheGeoidAsCct)
     auto points = [&](std::uint32_t seed) {
         std::array<double, 4> box{egm96.south, egm96.south + (egm96.rows - 1) * egm96.latStep, egm96.west,
                                   egm96.west + (egm96.columns - 1) * egm96.lonStep};
-        return RandomPoints(seed, 200, box, {-400, 5000}, [&](const Coordinates& p) { return egm96.Covers(p[0], p[1]); });
+        return RandomPoints(seed, 200, box, {-400, 5000},
+                            [&](const Coordinates& p) { return egm96.Covers(p[0], p[1]); });
     };
     const Comparison cases[] = {
         // h = H + N
         {"heights above EGM96 to ellipsoidal ones",
          "model EGM96 heights - WGS 84\n" + GeographicSystem("first", "WGS 84 with EGM96 heights", "WGS 84", geoid) +
              GeographicSystem("second", "WGS 84", "WGS 84") + "helmert none\n",
-         ByCct(Geographic("+step +proj=vgridshift +grids=" + Grid("egm96_15.gtx") + " +multiplier=1")), true,
-         true, points(Seed)},
+         ByCct(Geographic("+step +proj=vgridshift +grids=" + Grid("egm96_15.gtx") + " +multiplier=1")), true, true,
+         points(Seed)},
         // H = h - N, on a projected system
         {"ellipsoidal heights to a grid's heights above EGM96",
          "model ETRS89 - UTM 35N with EGM96 heights\n" + GeographicSystem("first", "ETRS89", "GRS80") +
              TransverseMercator("second", "UTM 35N, EGM96 heights", "GRS80", 27, 0.9996, 500000, "E N", geoid) +
              "helmert none\n",
          ByCct(Projected("+step +proj=vgridshift +grids=" + Grid("egm96_15.gtx") + " " +
-                               Tmerc(27, 0.9996, 500000, "GRS80"))),
+                         Tmerc(27, 0.9996, 500000, "GRS80"))),
          true, false,
          RandomPoints(Seed, 200, {0, 84, 24, 30}, {-50, 3000},
                       [&](const Coordinates& p) { return egm96.Covers(p[0], p[1]); })},
@@ -734,30 +736,64 @@ TEST(ProjComparisonTest, GridsMissingOrMalformedAndPointsOutsideAreRefused)
         std::string points;
         bool reversed;
         Fault fault;
-        std::vector<std::string> said;  // in the notice's text
+        std::vector<std::string> said;                                // in the notice's text
         std::vector<std::pair<std::string, std::string>> files = {};  // beside the model: name, bytes
     } cases[] = {
         {"a grid that is not there", byGrid("missing.gsb"), inGermany, false, Fault::ModelUnreadable, {"missing.gsb"}},
-        {"a geoid that is not there", byGeoid("nowhere/egm.gtx"), inGermany, false, Fault::ModelUnreadable,
+        {"a geoid that is not there",
+         byGeoid("nowhere/egm.gtx"),
+         inGermany,
+         false,
+         Fault::ModelUnreadable,
          {"nowhere/egm.gtx"}},
-        {"a grid of text", byGrid("bad.gsb"), inGermany, false, Fault::ModelFormat, {"line 8", "bad.gsb"},
+        {"a grid of text",
+         byGrid("bad.gsb"),
+         inGermany,
+         false,
+         Fault::ModelFormat,
+         {"line 8", "bad.gsb"},
          {{"bad.gsb", "This is no grid.\n"}}},
-        {"a grid whose count of nodes is not its rows and columns'", byGrid("bad.gsb"), inGermany, false,
-         Fault::ModelFormat, {"line 8", "bad.gsb"},
+        {"a grid whose count of nodes is not its rows and columns'",
+         byGrid("bad.gsb"),
+         inGermany,
+         false,
+         Fault::ModelFormat,
+         {"line 8", "bad.gsb"},
          {{"bad.gsb", Changed("BETA2007.gsb", [](std::string& b) { b[176 + 16 * 10 + 9] ^= 0x40; })}}},
-        {"a grid cut short of its nodes", byGrid("bad.gsb"), inGermany, false, Fault::ModelFormat,
-         {"line 8", "bad.gsb"}, {{"bad.gsb", Changed("BETA2007.gsb", [](std::string& b) { b.resize(b.size() / 2); })}}},
-        {"a geoid of a header alone", byGeoid("bad.gtx"), inGermany, false, Fault::ModelFormat, {"line 5", "bad.gtx"},
+        {"a grid cut short of its nodes",
+         byGrid("bad.gsb"),
+         inGermany,
+         false,
+         Fault::ModelFormat,
+         {"line 8", "bad.gsb"},
+         {{"bad.gsb", Changed("BETA2007.gsb", [](std::string& b) { b.resize(b.size() / 2); })}}},
+        {"a geoid of a header alone",
+         byGeoid("bad.gtx"),
+         inGermany,
+         false,
+         Fault::ModelFormat,
+         {"line 5", "bad.gtx"},
          {{"bad.gtx", gtx}}},
         {"a point outside the grid", byGrid(Grid("BETA2007.gsb")), beside, false, Fault::PointNotConverted, {"line 2"}},
-        {"a point outside the grid, reversed", byGrid(Grid("BETA2007.gsb")), beside, true, Fault::PointNotConverted,
+        {"a point outside the grid, reversed",
+         byGrid(Grid("BETA2007.gsb")),
+         beside,
+         true,
+         Fault::PointNotConverted,
          {"line 2"}},
-        {"a point of Spain by the grid of France", ntf, "P1 48 2 100\nP2 40.4 -3.7 600\n", false,
-         Fault::PointNotConverted, {"line 2"}},
+        {"a point of Spain by the grid of France",
+         ntf,
+         "P1 48 2 100\nP2 40.4 -3.7 600\n",
+         false,
+         Fault::PointNotConverted,
+         {"line 2"}},
         // No operation of a stated accuracy: PROJ's would be a ballpark one.
         {"two systems by EPSG codes that PROJ knows no transformation between",
-         "model EPSG:4267 - EPSG:4314\nfirst NAD27\ncrs EPSG:4267\nsecond DHDN\ncrs EPSG:4314\n", inGermany, false,
-         Fault::ModelFormat, {"line "}},
+         "model EPSG:4267 - EPSG:4314\nfirst NAD27\ncrs EPSG:4267\nsecond DHDN\ncrs EPSG:4314\n",
+         inGermany,
+         false,
+         Fault::ModelFormat,
+         {"line "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
