@@ -112,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     } else {
         CheckProblem(std::get<velquor::FileError>(entities).problem);
     }
-    auto models = velquor::ParseModels(text);
+    // One database for every input: opening it is the slow part.
+    static velquor::ProjDatabase database("");
+    auto models = velquor::ParseModels(text, database);
     if (auto* error = std::get_if<velquor::ModelError>(&models))
         CheckProblem(error->problem);
 

@@ -21,7 +21,7 @@ screenshot_packages=(x11-utils)
 test_packages=(
     git g++ clang clang-format zlib1g-dev libexpat1-dev
     g++-mingw-w64-i686-posix wine32:i386 msitools wixl osslsigncode openssl locales
-    proj-bin proj-data
+    libproj-dev proj-data proj-bin
 )
 
 # The sanitizers' runtime comes in a package named after clang's major version, which each

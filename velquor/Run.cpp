@@ -12,6 +12,7 @@
 #include "velquor/geodesy/ModelText.h"
 
 #include <algorithm>
+#include <mutex>
 #include <variant>
 #include <vector>
 
@@ -83,17 +84,55 @@ Outcome<Items> ReadItems(const std::wstring& path, const wchar_t* what, Parse pa
     return std::get<Items>(std::move(parsed));
 }
 
-Outcome<Model> LoadModel(const Request& request, const Io& io)
+// A model and its conversion.
+struct Loaded {
+    Model model;
+    Conversion conversion;
+};
+
+// The model file's folder, with its separator; empty for the working folder.
+std::wstring FolderOf(const std::wstring& path)
+{
+    const std::size_t folder = path.find_last_of(L"\\/:");
+    return folder == std::wstring::npos ? std::wstring() : path.substr(0, folder + 1);
+}
+
+// A file the model names: absolute, or relative to the model file's folder. Its name reads as
+// UTF-8 when it is, else in the ANSI code page.
+std::wstring NamedPath(const std::wstring& modelFile, std::string_view written, const Io& io)
+{
+    const std::wstring name = WidenAs(IsUtf8(written), io)(written);
+    const bool absolute = name.starts_with(L'/') || name.starts_with(L'\\') || (name.size() > 1 && name[1] == L':');
+    return absolute ? name : FolderOf(modelFile) + name;
+}
+
+Outcome<Loaded> LoadModel(const Request& request, const Io& io)
 {
     Outcome<std::string> text = Read(request.modelFile, Fault::ModelUnreadable, L"model file", io);
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
-    auto selected = SelectModel(std::get<std::string>(text), request.modelIndex);
+    ProjDatabase database(io.projDatabase);
+    auto selected = SelectModel(std::get<std::string>(text), request.modelIndex, database);
     if (auto* error = std::get_if<ModelError>(&selected))
         // Line 0: the file reads, but holds no model at that place.
         return Failure{error->line == 0 ? Fault::NoSuchModel : Fault::ModelFormat,
                        At(request.modelFile, error->line, io.widen(error->problem))};
-    return std::get<Model>(std::move(selected));
+    Model& model = std::get<Model>(selected);
+    const std::wstring folder = FolderOf(request.modelFile);
+    const ProjSetup setup{database.Path(), folder.empty() ? std::string(".") : io.utf8(folder)};
+    // Only a file that opens goes to PROJ, so that one it cannot read is told apart from a
+    // malformed one.
+    auto find = [&](std::string_view written) -> std::optional<std::string> {
+        const std::wstring path = NamedPath(request.modelFile, written, io);
+        if (!io.stream(path))
+            return std::nullopt;
+        return io.utf8(path);
+    };
+    auto made = Conversion::Make(model, setup, find);
+    if (auto* error = std::get_if<OperationError>(&made))
+        return Failure{error->unreadable ? Fault::ModelUnreadable : Fault::ModelFormat,
+                       At(request.modelFile, error->line, WidenAs(IsUtf8(error->problem), io)(error->problem))};
+    return Loaded{std::move(model), std::get<Conversion>(std::move(made))};
 }
 
 // A request whose output is one of its inputs, named by another path or not, would replace
@@ -118,7 +157,7 @@ constexpr std::size_t CsvBlock = std::size_t{1} << 20;
 
 // Reads and converts a block's lines, up to the first that cannot be read or converted. Its
 // locals are allocated once a block, so that a line allocates nothing.
-void ConvertLines(Block& block, const PointLayout& layout, const PointConverter& converter)
+void ConvertLines(Block& block, const PointLayout& layout, PointConverter& converter)
 {
     block.csv.clear();
     block.lines = 0;
@@ -157,10 +196,10 @@ int ConvertFile(const Request& request, const Io& io)
     };
     if (std::optional<Failure> failure = OverAnInput(request, L"the coordinate file", io))
         return fail(*failure);
-    Outcome<Model> loaded = LoadModel(request, io);
+    Outcome<Loaded> loaded = LoadModel(request, io);
     if (auto* failure = std::get_if<Failure>(&loaded))
         return fail(*failure);
-    const Model& model = std::get<Model>(loaded);
+    Loaded& model = std::get<Loaded>(loaded);
     std::optional<InputFile> input = io.stream(request.input);
     if (!input)
         return fail({Fault::InputUnreadable, At(request.input, 0, L"the coordinate file cannot be read.")});
@@ -184,8 +223,8 @@ int ConvertFile(const Request& request, const Io& io)
     bool inBlocks = false;
     while (!inBlocks && points.Next()) {
         if (!converter) {
-            converter.emplace(model, request.reversed, DialectOf(points.Form(), points.DecimalComma()),
-                              points.Layout());
+            converter.emplace(std::move(model.conversion), model.model, request.reversed,
+                              DialectOf(points.Form(), points.DecimalComma()), points.Layout());
             converter->AppendHeader(csv);
         }
         if (std::optional<FileError> error = converter->Append(points.Point(), csv))
@@ -203,6 +242,18 @@ int ConvertFile(const Request& request, const Io& io)
         const PointLayout layout = points.Layout();
         int before = lines.Number();  // the lines before the block being written
         std::optional<Failure> failure;
+        // PROJ's operations serve one thread at a time: a block takes one that is free, or a
+        // new copy, and gives it back.
+        std::mutex spareMutex;
+        std::vector<PointConverter> spares;
+        auto take = [&] {
+            std::lock_guard lock(spareMutex);
+            if (spares.empty())
+                return converter->Copy();
+            PointConverter taken = std::move(spares.back());
+            spares.pop_back();
+            return taken;
+        };
         ConvertBlocks(
             io.threads,
             [&](Block& block) {
@@ -211,7 +262,12 @@ int ConvertFile(const Request& request, const Io& io)
                 block.end = lines.Consumed();
                 return true;
             },
-            [&](Block& block) { ConvertLines(block, layout, *converter); },
+            [&](Block& block) {
+                PointConverter mine = take();
+                ConvertLines(block, layout, mine);
+                std::lock_guard lock(spareMutex);
+                spares.push_back(std::move(mine));
+            },
             [&](Block& block) {
                 if (block.faultLine) {
                     failure = Failure{block.unconverted ? Fault::PointNotConverted : Fault::InputFormat,
@@ -253,10 +309,11 @@ bool WriteWhole(const std::wstring& path, std::string_view bytes, const Io& io)
 // The entities, from the model's second system to its first, as a KMZ archive.
 Outcome<std::string> Drawing(const Request& request, const Io& io)
 {
-    Outcome<Model> loaded = LoadModel(request, io);
+    Outcome<Loaded> loaded = LoadModel(request, io);
     if (auto* failure = std::get_if<Failure>(&loaded))
         return *failure;
-    const Model& model = std::get<Model>(loaded);
+    const Model& model = std::get<Loaded>(loaded).model;
+    Conversion& conversion = std::get<Loaded>(loaded).conversion;
     if (!FirstIsGeographic(model))
         return Failure{
             Fault::ModelNotGeographic,
@@ -270,7 +327,7 @@ Outcome<std::string> Drawing(const Request& request, const Io& io)
 
     for (Entity& entity : entities) {
         for (Point3& vertex : entity.vertices) {
-            std::optional<Point3> converted = Reverse(model, vertex);
+            std::optional<Point3> converted = conversion.Reverse(vertex);
             if (!converted)
                 return Failure{Fault::PointNotConverted, At(request.input, entity.line,
                                                             L"the entity " + widen(Shown(entity.name)) +

@@ -82,6 +82,8 @@ struct Io {
     std::function<bool(const std::wstring& path)> open;
     // Where a large coordinate file is converted.
     Threads threads;
+    // PROJ's database, proj.db, in UTF-8; empty for the one PROJ finds itself.
+    std::string projDatabase{};
 };
 
 // Percentages done, each once: the figure when it differs from the last one given. `done`

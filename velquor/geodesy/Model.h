@@ -2,7 +2,6 @@
 
 #include "velquor/geodesy/Ellipsoid.h"
 #include "velquor/geodesy/Helmert.h"
-#include "velquor/geodesy/ObliqueStereographic.h"
 #include "velquor/geodesy/Point3.h"
 
 #include <optional>
@@ -13,21 +12,51 @@ namespace velquor {
 
 enum class AxisOrder { NorthEast, EastNorth };
 
-struct Projection {
-    ObliqueStereographic map;
-    AxisOrder order;
+enum class Coordinates { Geographic, ObliqueStereographic, TransverseMercator, Crs };
+
+struct ProjectionParameters {
+    double lat0 = 0;  // latitude of the origin, degrees
+    double lon0 = 0;  // longitude of the origin (the central meridian), degrees
+    double k0 = 1;    // scale factor at the origin
+    double fe = 0;    // false easting, metres
+    double fn = 0;    // false northing, metres
 };
 
-// One side of a model. Without a projection its coordinates are (lat, lon, h) in
-// degrees and metres; with one they are (N, E, H) or (E, N, H) in metres. Heights are
-// ellipsoidal, above this side's ellipsoid.
+// An output column and the number of decimals its unit calls for: 9 for degrees
+// (a tenth of a millimetre on the ground), 3 for metres.
+struct Axis {
+    std::string name;
+    int decimals;
+
+    bool operator==(const Axis&) const = default;
+};
+
+// A file a model names, as written, and its line.
+struct NamedFile {
+    std::string name;
+    int line = 0;
+};
+
+// One side of a model. Geographic coordinates are (lat, lon, h) in degrees and metres,
+// projected ones (N, E, H) or (E, N, H) in metres, and a system by its EPSG code has the
+// axes EPSG gives it. Heights are above the ellipsoid, or above the geoid when it names one.
 struct CoordinateSystem {
     std::string name;
+    Coordinates coordinates = Coordinates::Geographic;
     Ellipsoid ellipsoid;
-    std::optional<Projection> projection;
+    ProjectionParameters parameters;  // projected
+    AxisOrder order = AxisOrder::NorthEast;
+    std::optional<NamedFile> geoid;
+    std::string crs;  // "EPSG:25834"
+    std::vector<Axis> axes;
+    bool latLon = true;  // its first two coordinates are latitude and longitude in degrees
 };
 
 enum class HelmertDirection { FirstToSecond, SecondToFirst };
+
+// How the two systems' frames relate: by seven parameters, as one frame, by a grid of
+// shifts, or as PROJ relates two EPSG systems.
+enum class DatumChange { Helmert, None, Grid, Crs };
 
 // Where a model's transformation holds, in degrees; a west edge east of the east one
 // crosses 180 degrees.
@@ -40,43 +69,39 @@ struct HeightRange {
     double lowest, highest;
 };
 
-// Two coordinate systems and the transformation between their geocentric frames, and
-// where it holds if the model says.
 struct Model {
     std::string name;
     CoordinateSystem first;
     CoordinateSystem second;
-    Helmert helmert;             // position-vector convention
-    HelmertDirection direction;  // the frames it takes points from and to
+    DatumChange change = DatumChange::Helmert;
+    Helmert helmert;
+    bool coordinateFrame = false;  // the rotations' sign: EPSG 1032 rather than 1033
+    HelmertDirection direction = HelmertDirection::FirstToSecond;
+    NamedFile grid;  // from the first system's frame to the second's
     std::optional<AreaOfUse> area{};
     std::optional<HeightRange> heights{};
 };
 
-// An output column and the number of decimals its unit calls for: 9 for degrees
-// (a tenth of a millimetre on the ground), 3 for metres.
-struct Axis {
-    std::string name;
-    int decimals;
+inline const std::vector<Axis>& FirstAxes(const Model& model)
+{
+    return model.first.axes;
+}
+inline const std::vector<Axis>& SecondAxes(const Model& model)
+{
+    return model.second.axes;
+}
+inline bool FirstIsGeographic(const Model& model)
+{
+    return model.first.latLon;
+}
 
-    bool operator==(const Axis&) const = default;
-};
+// The columns of a system of the model file's own lines.
+std::vector<Axis> AxesOf(Coordinates coordinates, AxisOrder order);
 
-std::vector<Axis> FirstAxes(const Model& model);
-std::vector<Axis> SecondAxes(const Model& model);
-bool FirstIsGeographic(const Model& model);
+// What a system holds: a latitude to 90 degrees, a longitude to 360 either way (some
+// surveys count them from 0 to 360), a height within 10,000 km, and finite grid coordinates.
+bool Holds(const CoordinateSystem& system, const Point3& point);
 
-// First system to second (Forward) and second to first (Reverse). Nothing when the point
-// cannot be converted: a coordinate that is not finite, a latitude beyond 90 degrees, a
-// longitude beyond 360, a height beyond 10,000 km, either as given or as it would come out,
-// or a point outside a projection's hemisphere. A point given with two numbers has height 0;
-// the caller decides whether to print the third coordinate.
-std::optional<Point3> Forward(const Model& model, const Point3& point);
-std::optional<Point3> Reverse(const Model& model, const Point3& point);
-
-// Whether a point and its conversion lie where the model holds, as far as the model says:
-// in its area of use, looked up on the side that is geographic (the given point unprojected
-// when neither is), and, with `height`, both heights in its range.
-enum class Place { Inside, OutsideArea, OutsideHeights };
-Place PlaceOf(const Model& model, bool reversed, const Point3& given, const Point3& converted, bool height);
+bool InArea(const AreaOfUse& area, double lat, double lon);
 
 }  // namespace velquor

@@ -111,7 +111,8 @@ double Number(const Line& line)
     return value;
 }
 
-const char* const SystemKeys[] = {"ellipsoid", "coordinates", "lat0", "lon0", "k0", "fe", "fn", "order"};
+const char* const SystemKeys[] = {"ellipsoid", "coordinates", "lat0",  "lon0",  "k0",
+                                  "fe",        "fn",          "order", "geoid", "crs"};
 const char* const ProjectionKeys[] = {"lat0", "lon0", "k0", "fe", "fn", "order"};
 const char* const HelmertKeys[] = {"tx", "ty", "tz", "rx", "ry", "rz", "ds"};
 
@@ -137,33 +138,54 @@ struct Seen {
     bool Has(std::string_view key) const { return lines.contains(key); }
 };
 
+// A file named on a line: the rest of it.
+NamedFile FileOn(const Line& line)
+{
+    if (line.rest.empty())
+        Fail(line.number, Quoted(line.keyword) + " needs a file");
+    return {std::string(line.rest), line.number};
+}
+
 struct SystemDraft {
     int line = 0;
     std::string which;  // "first" or "second"
     std::string name;
     Seen seen;
     std::optional<Ellipsoid> ellipsoid;
-    bool projected = false;
-    StereographicParameters parameters;
+    Coordinates coordinates = Coordinates::Geographic;
+    ProjectionParameters parameters;
     AxisOrder order = AxisOrder::NorthEast;
+    std::optional<NamedFile> geoid;
+    std::string crs;
+    std::optional<CrsFacts> facts;
 
-    void Read(const Line& line)
+    void Read(const Line& line, ProjDatabase& database)
     {
         seen.Add(line);
         const std::string_view key = line.keyword;
         if (key == "ellipsoid") {
-            ellipsoid = FindEllipsoid(line.rest);
+            ellipsoid = database.FindEllipsoid(line.rest);
             if (!ellipsoid)
                 Fail(line.number,
                      line.rest.empty() ? "'ellipsoid' needs a name" : "unknown ellipsoid " + Quoted(line.rest));
         } else if (key == "coordinates") {
             if (line.rest == "geographic")
-                projected = false;
+                coordinates = Coordinates::Geographic;
             else if (line.rest == "oblique-stereographic")
-                projected = true;
+                coordinates = Coordinates::ObliqueStereographic;
+            else if (line.rest == "transverse-mercator")
+                coordinates = Coordinates::TransverseMercator;
             else
-                Fail(line.number,
-                     "unknown coordinates " + Quoted(line.rest) + " (geographic or oblique-stereographic)");
+                Fail(line.number, "unknown coordinates " + Quoted(line.rest) +
+                                      " (geographic, oblique-stereographic or transverse-mercator)");
+        } else if (key == "geoid") {
+            geoid = FileOn(line);
+        } else if (key == "crs") {
+            std::string problem;
+            facts = database.FindCrs(line.rest, problem);
+            if (!facts)
+                Fail(line.number, problem);
+            crs = std::string(line.rest);
         } else if (key == "order") {
             if (line.rest == "N E")
                 order = AxisOrder::NorthEast;
@@ -186,18 +208,26 @@ struct SystemDraft {
 
     CoordinateSystem Finish() const
     {
+        if (facts) {
+            // The database says all there is of the system.
+            for (const auto& [key, keyLine] : seen.lines)
+                if (key != "crs")
+                    Fail(keyLine, Quoted(key) + " does not go with 'crs', which is a system's one line");
+            return CoordinateSystem{name, Coordinates::Crs, facts->ellipsoid, {}, AxisOrder::NorthEast, std::nullopt,
+                                    crs,  facts->axes,      facts->latLon};
+        }
         for (const char* key : {"ellipsoid", "coordinates"})
             if (!seen.Has(key))
                 Fail(line, "the " + which + " system has no " + Quoted(key));
-        CoordinateSystem system{name, *ellipsoid, std::nullopt};
+        const bool projected = coordinates != Coordinates::Geographic;
+        CoordinateSystem system{
+            name, coordinates, *ellipsoid, parameters, order, geoid, "", AxesOf(coordinates, order), !projected};
         for (const char* key : ProjectionKeys) {
             if (!projected && seen.Has(key))
                 Fail(seen.lines.find(key)->second, Quoted(key) + " is only for projected coordinates");
             if (projected && !seen.Has(key))
                 Fail(line, "the " + which + " system has no " + Quoted(key));
         }
-        if (projected)
-            system.projection = Projection{ObliqueStereographic(*ellipsoid, parameters), order};
         return system;
     }
 };
@@ -255,7 +285,7 @@ struct HelmertDraft {
     }
 };
 
-enum class Block { None, First, Second, Helmert };
+enum class Block { None, First, Second, Helmert, Grid };
 
 struct ModelDraft {
     int line = 0;
@@ -264,6 +294,7 @@ struct ModelDraft {
     std::optional<SystemDraft> first, second;
     std::optional<CoordinateSystem> firstDone, secondDone;
     std::optional<HelmertDraft> helmert;
+    std::optional<NamedFile> grid;
     std::optional<AreaOfUse> area;
     std::optional<HeightRange> heights;
 
@@ -292,7 +323,7 @@ struct ModelDraft {
         block = kind;
     }
 
-    void Read(const Line& line)
+    void Read(const Line& line, ProjDatabase& database)
     {
         const std::string_view key = line.keyword;
         if (key == "first") {
@@ -306,15 +337,21 @@ struct ModelDraft {
             helmert = HelmertDraft{};
             helmert->Header(line);
             block = Block::Helmert;
+        } else if (key == "grid") {
+            if (grid)
+                Fail(line.number, "a second 'grid' line in this model");
+            CloseBlock();
+            grid = FileOn(line);
+            block = Block::Grid;
         } else if (key == "area" || key == "heights") {
-            if (block != Block::None || first || second || helmert)
+            if (block != Block::None || first || second || helmert || grid)
                 Fail(line.number, Quoted(key) + " belongs before the model's first block");
             ReadWhere(line);
         } else if (OneOf(key, SystemKeys)) {
             if (block == Block::First)
-                first->Read(line);
+                first->Read(line, database);
             else if (block == Block::Second)
-                second->Read(line);
+                second->Read(line, database);
             else
                 Fail(line.number, Quoted(key) + " belongs in a 'first' or 'second' block");
         } else if (OneOf(key, HelmertKeys)) {
@@ -364,15 +401,32 @@ struct ModelDraft {
             Fail(line, "the model has no 'first' block");
         if (!second)
             Fail(line, "the model has no 'second' block");
-        if (!helmert)
+        if (helmert && grid)
+            Fail(grid->line, "a model takes a 'helmert' block or a 'grid' line, not both");
+        Model model;
+        model.name = name;
+        model.first = *firstDone;
+        model.second = *secondDone;
+        model.area = area;
+        model.heights = heights;
+        if (grid) {
+            model.change = DatumChange::Grid;
+            model.grid = *grid;
+        } else if (helmert) {
+            model.change = helmert->none ? DatumChange::None : DatumChange::Helmert;
+            model.helmert = helmert->parameters;
+            model.coordinateFrame = helmert->coordinateFrame;
+            model.direction = helmert->direction;
+        } else if (model.first.coordinates == Coordinates::Crs && model.second.coordinates == Coordinates::Crs) {
+            model.change = DatumChange::Crs;
+        } else {
             Fail(line, "the model has no 'helmert' block");
-        const Helmert parameters =
-            helmert->coordinateFrame ? FromCoordinateFrame(helmert->parameters) : helmert->parameters;
-        return Model{name, *firstDone, *secondDone, parameters, helmert->direction, area, heights};
+        }
+        return model;
     }
 };
 
-std::vector<Model> Read(std::string_view text)
+std::vector<Model> Read(std::string_view text, ProjDatabase& database)
 {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
@@ -398,11 +452,11 @@ std::vector<Model> Read(std::string_view text)
             model->name = std::string(line.rest);
         } else if (!model) {
             if (OneOf(line.keyword, SystemKeys) || OneOf(line.keyword, HelmertKeys) || line.keyword == "first" ||
-                line.keyword == "second" || line.keyword == "helmert")
+                line.keyword == "second" || line.keyword == "helmert" || line.keyword == "grid")
                 Fail(number, Quoted(line.keyword) + " before the first 'model' line");
             Fail(number, "unknown keyword " + Quoted(line.keyword));
         } else {
-            model->Read(line);
+            model->Read(line, database);
         }
     }
     if (model)
@@ -414,18 +468,18 @@ std::vector<Model> Read(std::string_view text)
 
 }  // namespace
 
-std::variant<std::vector<Model>, ModelError> ParseModels(std::string_view text)
+std::variant<std::vector<Model>, ModelError> ParseModels(std::string_view text, ProjDatabase& database)
 {
     try {
-        return Read(text);
+        return Read(text, database);
     } catch (const Problem& problem) {
         return ModelError{problem.line, problem.text};
     }
 }
 
-std::variant<Model, ModelError> SelectModel(std::string_view text, int index)
+std::variant<Model, ModelError> SelectModel(std::string_view text, int index, ProjDatabase& database)
 {
-    auto parsed = ParseModels(text);
+    auto parsed = ParseModels(text, database);
     if (const auto* error = std::get_if<ModelError>(&parsed))
         return *error;
     auto& models = std::get<std::vector<Model>>(parsed);

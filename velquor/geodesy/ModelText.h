@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velquor/geodesy/Model.h"
+#include "velquor/geodesy/Proj.h"
 
 #include <string>
 #include <string_view>
@@ -16,10 +17,10 @@ struct ModelError {
 };
 
 // Reads a model file (*.mtr or *.mtrs, the same syntax): its models, in file order.
-// The first problem found stops the reading.
-std::variant<std::vector<Model>, ModelError> ParseModels(std::string_view text);
+// The first problem found stops the reading. The database knows the ellipsoids and EPSG systems.
+std::variant<std::vector<Model>, ModelError> ParseModels(std::string_view text, ProjDatabase& database);
 
 // Reads a model file and picks the model at a 1-based index.
-std::variant<Model, ModelError> SelectModel(std::string_view text, int index);
+std::variant<Model, ModelError> SelectModel(std::string_view text, int index, ProjDatabase& database);
 
 }  // namespace velquor

@@ -1,5 +1,6 @@
 #include "velquor/Run.h"
 
+#include "velquor/files/Utf8.h"
 #include "velquor/files/ZipFile.h"
 #include "velquor/files/tests/ReadPoints.h"
 #include "velquor/files/tests/TextForms.h"
@@ -590,7 +591,8 @@ TEST(ConvertFileTest, ItsOwnCsvConvertsBackToThePoints)
                     want = to;
             EXPECT_EQ(read[i].name, want);
             for (std::size_t axis = 0; axis < 3; ++axis)
-                EXPECT_NEAR(read[i].value[axis], sample[i].value[axis], 1e-3) << want << ", axis " << axis;
+                // The CSV's last digit, and PROJ's Helmert reversed by its transposed rotation.
+                EXPECT_NEAR(read[i].value[axis], sample[i].value[axis], 1e-3 + 1e-4) << want << ", axis " << axis;
             EXPECT_EQ(read[i].hasThird, sample[i].hasThird);
         }
     }
@@ -966,6 +968,54 @@ TEST(ConvertFileTest, NoResultThatIsNotANumberIsWritten)
         machine.complaints,
         std::vector<std::wstring>{L"ERROR (7): e.coo, line 1: the entity High cannot be converted with this model."});
     EXPECT_FALSE(machine.files.contains(L"e.kmz"));
+}
+
+// A grid the model names: one that cannot be read is error 2, one PROJ cannot read error 3,
+// each at its line; a point outside it is error 7, and nothing is written.
+TEST(ConvertFileTest, AGridsFaultsAreTheModelsAndAPointOutsideItThePoints)
+{
+    const std::string beta = "/usr/share/proj/BETA2007.gsb";
+    const std::string junk = ::testing::TempDir() + "velquor-junk.gsb";
+    std::ofstream(junk) << "not a grid\n";
+    auto model = [](const std::string& grid) {
+        return "model BeTA\nfirst DHDN\nellipsoid Bessel 1841\ncoordinates geographic\n"
+               "second ETRS89\nellipsoid GRS80\ncoordinates geographic\ngrid " +
+               grid + "\n";
+    };
+    const struct Case {
+        const char* name;
+        std::string grid;
+        std::string points;
+        Fault fault;
+        std::wstring text;  // how the notice's text starts
+    } cases[] = {
+        {"no such grid", "/nowhere/BETA2007.gsb", "P 52 10 0\n", Fault::ModelUnreadable,
+         L"m.mtr, line 8: the grid '/nowhere/BETA2007.gsb' cannot be read"},
+        {"not a grid", junk, "P 52 10 0\n", Fault::ModelFormat,
+         L"m.mtr, line 8: '" + WidenUtf8(junk) + L"' is no grid that PROJ can read"},
+        {"outside it", beta, "P 52 10 0\nBucharest 44.43 26.1 0\n", Fault::PointNotConverted,
+         L"in.coo, line 2: the point Bucharest cannot be converted with this model."},
+    };
+    std::ifstream betaFile(beta, std::ios::binary);
+    const std::string betaBytes((std::istreambuf_iterator<char>(betaFile)), std::istreambuf_iterator<char>());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        machine.files = {{L"m.mtr", model(c.grid)},
+                         {L"in.coo", c.points},
+                         {WidenUtf8(beta), betaBytes},
+                         {WidenUtf8(junk), "not a grid\n"}};
+        EXPECT_EQ(machine.Run(ConvertRequest()), static_cast<int>(c.fault));
+        ASSERT_FALSE(machine.notices.empty());
+        EXPECT_EQ(machine.notices.back().first, static_cast<int>(c.fault));
+        EXPECT_EQ(machine.notices.back().second.substr(0, c.text.size()), c.text)
+            << testing::PrintToString(machine.notices.back().second);
+        EXPECT_FALSE(machine.files.contains(L"out.csv"));
+    }
+    Machine machine;
+    machine.files = {{L"m.mtr", model(beta)}, {L"in.coo", "P 52 10 0\n"}, {WidenUtf8(beta), betaBytes}};
+    ASSERT_EQ(machine.Run(ConvertRequest()), 0);
+    EXPECT_EQ(Lines(machine.files[L"out.csv"])[1], "P,51.998628928,9.998786383,0.000");
 }
 
 // However long or odd the field an error quotes, its text stays short enough for any notice or

@@ -1,5 +1,7 @@
 #include "velquor/geodesy/ModelText.h"
 
+#include "ProjTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -54,7 +56,7 @@ std::string Edited(int line, const char* replacement)
 
 Model Parsed(std::string_view text)
 {
-    auto parsed = SelectModel(text, 1);
+    auto parsed = SelectModel(text, 1, Database());
     if (const auto* error = std::get_if<ModelError>(&parsed))
         ADD_FAILURE() << "line " << error->line << ": " << error->problem;
     return std::get<Model>(std::move(parsed));
@@ -65,26 +67,33 @@ TEST(ModelText, ReadsEveryPartOfAModel)
     const Model model = Parsed(Edited(0, nullptr));
     EXPECT_EQ(model.name, "Test");
     EXPECT_EQ(model.first.name, "A");
-    EXPECT_EQ(model.first.ellipsoid.name, "GRS80");
-    EXPECT_FALSE(model.first.projection);
+    // GRS80 is GRS 1980's name of old.
+    EXPECT_EQ(model.first.ellipsoid.name, "GRS 1980");
+    EXPECT_EQ(model.first.ellipsoid.a, 6378137.0);
+    EXPECT_EQ(model.first.ellipsoid.inverseFlattening, 298.257222101);
+    EXPECT_EQ(model.first.coordinates, Coordinates::Geographic);
     EXPECT_EQ(model.second.name, "B");
     EXPECT_EQ(model.second.ellipsoid.name, "Krassowsky 1940");
-    ASSERT_TRUE(model.second.projection);
-    const StereographicParameters& p = model.second.projection->map.Parameters();
+    EXPECT_EQ(model.second.ellipsoid.a, 6378245.0);
+    EXPECT_EQ(model.second.ellipsoid.inverseFlattening, 298.3);
+    EXPECT_EQ(model.second.coordinates, Coordinates::ObliqueStereographic);
+    const ProjectionParameters& p = model.second.parameters;
     EXPECT_EQ(p.lat0, 46.0);
     EXPECT_EQ(p.lon0, 25.0);
     EXPECT_EQ(p.k0, 0.99975);
     EXPECT_EQ(p.fe, 500000.0);
     EXPECT_EQ(p.fn, 400000.0);
-    EXPECT_EQ(model.second.projection->order, AxisOrder::EastNorth);
+    EXPECT_EQ(model.second.order, AxisOrder::EastNorth);
+    EXPECT_EQ(model.change, DatumChange::Helmert);
     EXPECT_EQ(model.direction, HelmertDirection::SecondToFirst);
-    // Coordinate-frame rotations are kept in the position-vector convention.
+    // The parameters are kept as written, with their convention.
+    EXPECT_TRUE(model.coordinateFrame);
     EXPECT_EQ(model.helmert.tx, 2.3287);
     EXPECT_EQ(model.helmert.ty, -147.0425);
     EXPECT_EQ(model.helmert.tz, -92.0802);
-    EXPECT_EQ(model.helmert.rx, -0.3092483);
-    EXPECT_EQ(model.helmert.ry, 0.32482185);
-    EXPECT_EQ(model.helmert.rz, 0.49729934);
+    EXPECT_EQ(model.helmert.rx, 0.3092483);
+    EXPECT_EQ(model.helmert.ry, -0.32482185);
+    EXPECT_EQ(model.helmert.rz, -0.49729934);
     EXPECT_EQ(model.helmert.ds, 5.68906266);
 }
 
@@ -92,6 +101,7 @@ TEST(ModelText, PositionVectorParametersAndTheOtherDirectionAreKeptAsWritten)
 {
     const Model model = Parsed(Edited(14, "helmert first-to-second position-vector"));
     EXPECT_EQ(model.direction, HelmertDirection::FirstToSecond);
+    EXPECT_FALSE(model.coordinateFrame);
     EXPECT_EQ(model.helmert.rx, 0.3092483);
     EXPECT_EQ(model.helmert.rz, -0.49729934);
 }
@@ -105,10 +115,10 @@ TEST(ModelText, CommentsBlankLinesLineEndsAndIndentationDoNotMatter)
     const Model plain = Parsed(Edited(0, nullptr));
     EXPECT_EQ(model.name, plain.name);
     EXPECT_EQ(model.second.ellipsoid.name, plain.second.ellipsoid.name);
-    EXPECT_EQ(model.second.projection->map.Parameters().k0, 0.99975);
+    EXPECT_EQ(model.second.parameters.k0, 0.99975);
     EXPECT_EQ(model.helmert.ds, plain.helmert.ds);
     const Point3 point = {45.5, 24.5, 100.0};
-    EXPECT_EQ(Forward(model, point), Forward(plain, point));
+    EXPECT_EQ(Made(model).Forward(point), Made(plain).Forward(point));
 }
 
 TEST(ModelText, HelmertNoneIsNoDatumChange)
@@ -120,7 +130,8 @@ TEST(ModelText, HelmertNoneIsNoDatumChange)
     const Model model = Parsed(text);
     // On one datum and one ellipsoid, the projection's origin lands on the false
     // coordinates, east first, at its own height.
-    const std::optional<Point3> origin = Forward(model, {46.0, 25.0, 7.0});
+    EXPECT_EQ(model.change, DatumChange::None);
+    const std::optional<Point3> origin = Made(model).Forward({46.0, 25.0, 7.0});
     ASSERT_TRUE(origin);
     EXPECT_NEAR((*origin)[0], 500000.0, 1e-6);
     EXPECT_NEAR((*origin)[1], 400000.0, 1e-6);
@@ -134,13 +145,13 @@ TEST(ModelText, SeveralModelsKeepTheirOrderAndAnIndexPicksOne)
     std::string text;
     for (const char* name : {"One", "Two", "Three"})
         text += "model " + std::string(name) + "\n" + Edited(1, nullptr) + "\n";
-    const auto parsed = ParseModels(text);
+    const auto parsed = ParseModels(text, Database());
     const auto& models = std::get<std::vector<Model>>(parsed);
     ASSERT_EQ(models.size(), 3u);
     EXPECT_EQ(models[0].name, "One");
     EXPECT_EQ(models[1].name, "Two");
     EXPECT_EQ(models[2].name, "Three");
-    EXPECT_EQ(std::get<Model>(SelectModel(text, 2)).name, "Two");
+    EXPECT_EQ(std::get<Model>(SelectModel(text, 2, Database())).name, "Two");
 
     struct Case {
         int index;
@@ -152,7 +163,7 @@ TEST(ModelText, SeveralModelsKeepTheirOrderAndAnIndexPicksOne)
         {-1, "model -1 asked for, but the file holds 3 models"},
     };
     for (const Case& c : beyond) {
-        const auto selected = SelectModel(text, c.index);
+        const auto selected = SelectModel(text, c.index, Database());
         ASSERT_TRUE(std::holds_alternative<ModelError>(selected)) << c.index;
         EXPECT_EQ(std::get<ModelError>(selected).line, 0);
         EXPECT_EQ(std::get<ModelError>(selected).problem, c.problem);
@@ -195,7 +206,7 @@ TEST(ModelText, ReadsAnAreaOfUseAndARangeOfHeights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        auto parsed = SelectModel("model Test\n" + c.line + "\n" + Edited(1, nullptr), 1);
+        auto parsed = SelectModel("model Test\n" + c.line + "\n" + Edited(1, nullptr), 1, Database());
         const auto* error = std::get_if<ModelError>(&parsed);
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->line, 2);
@@ -203,12 +214,13 @@ TEST(ModelText, ReadsAnAreaOfUseAndARangeOfHeights)
     }
     for (const char* line : {"area 43 48 20 31", "heights -200 3000"}) {
         SCOPED_TRACE(line);
-        auto twice = SelectModel("model Test\n" + std::string(line) + "\n" + line + "\n" + Edited(1, nullptr), 1);
+        auto twice =
+            SelectModel("model Test\n" + std::string(line) + "\n" + line + "\n" + Edited(1, nullptr), 1, Database());
         ASSERT_TRUE(std::holds_alternative<ModelError>(twice));
         EXPECT_EQ(std::get<ModelError>(twice).line, 3);
         EXPECT_EQ(std::get<ModelError>(twice).problem,
                   "'" + std::string(line).substr(0, line[0] == 'a' ? 4 : 7) + "' given twice");
-        auto late = SelectModel(Edited(0, nullptr) + line + "\n", 1);
+        auto late = SelectModel(Edited(0, nullptr) + line + "\n", 1, Database());
         ASSERT_TRUE(std::holds_alternative<ModelError>(late));
         EXPECT_EQ(std::get<ModelError>(late).line, 22);
         EXPECT_EQ(std::get<ModelError>(late).problem, "'" + std::string(line).substr(0, line[0] == 'a' ? 4 : 7) +
@@ -260,7 +272,8 @@ TEST(ModelText, ReportsEachProblemWithItsLine)
         {21, "ds 1e308", 21, "'ds' must lie between -1000 and 1000"},
         {13, "order N N", 13, "'order' must be 'N E' or 'E N'"},
         {13, "order NE", 13, "'order' must be 'N E' or 'E N'"},
-        {7, "coordinates utm", 7, "unknown coordinates 'utm' (geographic or oblique-stereographic)"},
+        {7, "coordinates utm", 7,
+         "unknown coordinates 'utm' (geographic, oblique-stereographic or transverse-mercator)"},
         {14, "helmert", 14, "'helmert' needs a direction and a convention, or 'none'"},
         {14, "helmert second-to-first", 14, "'helmert' needs a direction and a convention, or 'none'"},
         {14, "helmert backwards position-vector", 14,
@@ -285,7 +298,7 @@ TEST(ModelText, ReportsEachProblemWithItsLine)
         {6, "ellipsoid \x1B[31mRed", 6, "unknown ellipsoid '\\x1B[31mRed'"},
     };
     for (const Case& c : cases) {
-        const auto parsed = ParseModels(Edited(c.editLine, c.replacement));
+        const auto parsed = ParseModels(Edited(c.editLine, c.replacement), Database());
         ASSERT_TRUE(std::holds_alternative<ModelError>(parsed)) << c.problem;
         const ModelError& error = std::get<ModelError>(parsed);
         EXPECT_LT(error.problem.size(), 200u);
@@ -317,9 +330,88 @@ TEST(ModelText, ReportsProblemsOfWholeModelsAndFiles)
         {withoutSecond, 1, "the model has no 'second' block"},
     };
     for (const Case& c : cases) {
-        const auto parsed = ParseModels(c.text);
+        const auto parsed = ParseModels(c.text, Database());
         ASSERT_TRUE(std::holds_alternative<ModelError>(parsed)) << c.problem;
         EXPECT_EQ(std::get<ModelError>(parsed).line, c.line) << c.problem;
+        EXPECT_EQ(std::get<ModelError>(parsed).problem, c.problem);
+    }
+}
+
+// The lines of PROJ's models: a Transverse Mercator grid, a grid of shifts, a geoid and
+// systems by their EPSG codes.
+TEST(ModelText, ReadsTheLinesOfGridsGeoidsAndEpsgSystems)
+{
+    const Model tm = Parsed(Edited(7, "coordinates transverse-mercator"));
+    EXPECT_EQ(tm.second.coordinates, Coordinates::TransverseMercator);
+    EXPECT_EQ(tm.second.parameters.k0, 0.99975);
+    EXPECT_EQ(SecondAxes(tm), (std::vector<Axis>{{"E", 3}, {"N", 3}, {"H", 3}}));
+
+    std::string gridText;
+    for (int k = 1; k <= 13; ++k)
+        gridText += Base[k - 1] + (k == 4 ? "\ngeoid  egm96 15.gtx \n" : "\n");
+    gridText += "grid  /data/BETA 2007.gsb\n";
+    const Model grid = Parsed(gridText);
+    EXPECT_EQ(grid.change, DatumChange::Grid);
+    // A file is the rest of its line, blanks inside it kept.
+    EXPECT_EQ(grid.grid.name, "/data/BETA 2007.gsb");
+    EXPECT_EQ(grid.grid.line, 15);
+    ASSERT_TRUE(grid.first.geoid);
+    EXPECT_EQ(grid.first.geoid->name, "egm96 15.gtx");
+    EXPECT_EQ(grid.first.geoid->line, 5);
+    EXPECT_FALSE(grid.second.geoid);
+
+    const Model codes = Parsed("model Codes\nfirst A\ncrs EPSG:4258\nsecond B\ncrs EPSG:3844\n");
+    EXPECT_EQ(codes.change, DatumChange::Crs);
+    EXPECT_EQ(codes.first.crs, "EPSG:4258");
+    EXPECT_EQ(codes.second.coordinates, Coordinates::Crs);
+    EXPECT_EQ(codes.second.ellipsoid.name, "Krassowsky 1940");
+    EXPECT_EQ(SecondAxes(codes), (std::vector<Axis>{{"N", 3}, {"E", 3}, {"H", 3}}));
+    EXPECT_FALSE(codes.second.latLon);
+    // One system by its code, the other by its lines, with the datum change given.
+    const Model mixed =
+        Parsed("model Mixed\nfirst A\ncrs EPSG:4258\n" + Edited(1, nullptr).substr(Edited(1, nullptr).find("second")));
+    EXPECT_EQ(mixed.change, DatumChange::Helmert);
+    EXPECT_EQ(mixed.first.ellipsoid.name, "GRS 1980");
+}
+
+TEST(ModelText, ReportsTheProblemsOfTheNewLinesWithTheirLines)
+{
+    const std::string codes = "model Codes\nfirst A\ncrs EPSG:4258\nsecond B\n";
+    const struct Case {
+        std::string text;
+        int line;
+        std::string problem;
+    } cases[] = {
+        {codes + "crs EPSG:999999\n", 5, "unknown crs 'EPSG:999999'"},
+        {codes + "crs 25834\n", 5, "'crs' takes an EPSG code, as EPSG:25834"},
+        {codes + "crs EPSG:\n", 5, "'crs' takes an EPSG code, as EPSG:25834"},
+        {codes + "crs epsg:25834\n", 5, "'crs' takes an EPSG code, as EPSG:25834"},
+        {codes + "crs EPSG:4978\n", 5, "'EPSG:4978' is neither a geographic nor a projected system"},
+        {codes + "crs EPSG:5621\n", 5, "'EPSG:5621' is neither a geographic nor a projected system"},
+        {codes + "crs EPSG:25834\nellipsoid GRS80\n", 6,
+         "'ellipsoid' does not go with 'crs', which is a system's one line"},
+        {codes + "crs EPSG:25834\ngeoid egm96_15.gtx\n", 6,
+         "'geoid' does not go with 'crs', which is a system's one line"},
+        {codes + "crs EPSG:25834\ncrs EPSG:25835\n", 6, "'crs' given twice"},
+        {codes + "ellipsoid GRS80\ncoordinates geographic\n", 1, "the model has no 'helmert' block"},
+        {Edited(0, nullptr) + "grid a.gsb\n", 22, "a model takes a 'helmert' block or a 'grid' line, not both"},
+        {Edited(14, "grid a.gsb\ngrid b.gsb"), 15, "a second 'grid' line in this model"},
+        {Edited(14, "grid"), 14, "'grid' needs a file"},
+        {Edited(14, "grid a.gsb\ntx 1"), 15, "'tx' belongs in a 'helmert' block"},
+        {Edited(4, "coordinates geographic\ngeoid"), 5, "'geoid' needs a file"},
+        {Edited(4, "coordinates geographic\ngeoid a.gtx\ngeoid b.gtx"), 6, "'geoid' given twice"},
+        {Edited(7, "coordinates transverse-mercator\nlat0 46"), 9, "'lat0' given twice"},
+        {Edited(10, std::nullopt)
+             .replace(Edited(10, std::nullopt).find("oblique-stereographic"), 21, "transverse-mercator"),
+         5, "the second system has no 'k0'"},
+        {Edited(1, "grid a.gsb"), 1, "'grid' before the first 'model' line"},
+        {Edited(3, "ellipsoid Clarke 1880 (ign)"), 3, "unknown ellipsoid 'Clarke 1880 (ign)'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = ParseModels(c.text, Database());
+        ASSERT_TRUE(std::holds_alternative<ModelError>(parsed)) << c.problem;
+        EXPECT_EQ(std::get<ModelError>(parsed).line, c.line);
         EXPECT_EQ(std::get<ModelError>(parsed).problem, c.problem);
     }
 }
