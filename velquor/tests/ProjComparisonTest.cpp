@@ -760,9 +760,10 @@ TEST(ProjComparisonTest, GridsMissingOrMalformedAndPointsOutsideAreRefused)
          Fault::ModelFormat,
          {"line 8", "bad.gsb"},
          {{"bad.gsb", Changed("BETA2007.gsb", [](std::string& b) { b[176 + 16 * 10 + 9] ^= 0x40; })}}},
+        // Its first half is whole: P1 lies there, P2 in the half it lacks.
         {"a grid cut short of its nodes",
          byGrid("bad.gsb"),
-         inGermany,
+         "P1 48 10 100\nP2 54.5 10 100\n",
          false,
          Fault::ModelFormat,
          {"line 8", "bad.gsb"},
@@ -793,7 +794,7 @@ TEST(ProjComparisonTest, GridsMissingOrMalformedAndPointsOutsideAreRefused)
          inGermany,
          false,
          Fault::ModelFormat,
-         {"line "}},
+         {"EPSG:4267", "EPSG:4314"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
