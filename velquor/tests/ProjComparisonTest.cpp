@@ -495,8 +495,8 @@ void ExpectClose(const std::vector<Coordinates>& converted, const std::vector<Co
     EXPECT_LE(height, allowed) << show(worstHeight);
 }
 
-// Each point the converter converts forward, and PROJ's result of it reversed, as PROJ does,
-// on one thread and on four.
+// The converter's results as PROJ's: forward for the random points, reversed for PROJ's results
+// of them; on one thread and on four alike.
 void ExpectAsProj(const Comparison& c)
 {
     SCOPED_TRACE(c.name);
@@ -528,7 +528,7 @@ void ExpectAsProj(const Comparison& c)
 
 constexpr std::uint32_t Seed = 40;
 
-// A geographic system's lines: its name, ellipsoid and more lines.
+// A system's lines: its side and name, its ellipsoid, then the lines that follow.
 std::string System(const char* side, const char* name, const char* ellipsoid, const std::string& more = "")
 {
     return std::string(side) + " " + name + "\nellipsoid " + ellipsoid + "\n" + more;
