@@ -49,6 +49,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
 
+# A tree whose converter links libraries of its own builds them first, once (build/deps/).
+build_deps() { # TREE TRIPLET...
+    [ ! -f "$1/scripts/build-deps.sh" ] || run "$1/scripts/build-deps.sh" "${@:2}" >&2
+}
+build_deps "$root" x86_64-w64-mingw32
 run cmake -S "$root" -B "$x64" --toolchain "$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 run cmake --build "$x64" -j 2 --target Velquor bench_notice_window bench_copy_floor >/dev/null
@@ -60,6 +65,7 @@ wine32_runs || x86_runs=false
 emulated=false
 [ -f /proc/sys/fs/binfmt_misc/qemu-i386 ] && grep -q '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && emulated=true
 if $x86_runs; then
+    build_deps "$root" i686-w64-mingw32
     run cmake -S "$root" -B "$x86" --toolchain "$root/cmake/toolchain-i686-w64-mingw32.cmake" \
         -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
     run cmake --build "$x86" -j 2 --target Velquor >/dev/null
@@ -76,11 +82,13 @@ if [ -n "${BASELINE:-}" ]; then
         mkdir -p "$base/src"
         git -C "$root" archive "$commit" | tar -x -C "$base/src"
     fi
+    build_deps "$base/src" x86_64-w64-mingw32
     run cmake -S "$base/src" -B "$base/x86_64" --toolchain "$base/src/cmake/toolchain-x86_64-w64-mingw32.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
     run cmake --build "$base/x86_64" -j 2 --target Velquor >/dev/null
     base64=$base/x86_64/velquor/Velquor.exe
     if $x86_runs; then
+        build_deps "$base/src" i686-w64-mingw32
         run cmake -S "$base/src" -B "$base/i686" --toolchain "$base/src/cmake/toolchain-i686-w64-mingw32.cmake" \
             -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
         run cmake --build "$base/i686" -j 2 --target Velquor >/dev/null
