@@ -13,15 +13,17 @@ cd "$(dirname "$0")/.."
 
 purpose=${1:-test}
 # The posix thread model alone: the toolchain files name its compilers.
+# dpkg-dev, tcl and sqlite3 unpack and build PROJ and its libraries for Windows from Debian's
+# sources (scripts/build-deps.sh); proj-bin and proj-data are what the tests compare against.
 run_packages=(
     cmake make googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-    wine64 fonts-wine xvfb imagemagick
+    wine64 fonts-wine xvfb imagemagick dpkg-dev tcl sqlite3
 )
 screenshot_packages=(x11-utils)
 test_packages=(
     git g++ clang clang-format zlib1g-dev libexpat1-dev
     g++-mingw-w64-i686-posix wine32:i386 msitools wixl osslsigncode openssl locales
-    libproj-dev proj-data proj-bin
+    libproj-dev proj-bin proj-data
 )
 
 # The sanitizers' runtime comes in a package named after clang's major version, which each
@@ -59,6 +61,78 @@ fi
 if [ "$purpose" = test ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
 fi
+
+# The Windows builds' libraries are built from Debian's source packages, which apt offers from
+# the mirror that this machine installs from once its deb-src entries are there. They are derived
+# from its own entries for its release (deb822 .sources or one-line .list alike) into a file of
+# ours, unless the machine has such entries already.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+own_sources=/etc/apt/sources.list.d/vodava-velquor-src
+machine_sources() { # SUFFIX: the machine's files of that form, ours left out
+    local f
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*"$1"; do
+        [ -f "$f" ] && [[ "$f" != "$own_sources"* ]] && [[ "$f" == *"$1" ]] && echo "$f"
+    done
+}
+# One-line entries of the release: "deb [options] URI SUITE COMPONENTS", SUITE its codename or
+# codename-something; with TYPE deb-src they say whether the machine has sources already.
+one_line_entries() { # TYPE FILE...
+    local type=$1
+    shift
+    [ $# -gt 0 ] || return 0
+    awk -v type="$type" -v codename="$codename" '
+        $1 != type { next }
+        { i = 2; if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ } }
+        $(i + 1) == codename || index($(i + 1), codename "-") == 1 { sub(/^[^ \t]+/, "deb-src"); print }
+    ' "$@"
+}
+# deb822 stanzas of the release whose Types hold TYPE, as deb-src stanzas.
+deb822_entries() { # TYPE FILE...
+    local type=$1
+    shift
+    [ $# -gt 0 ] || return 0
+    awk -v type="$type" -v codename="$codename" '
+        function flush(   i, n, suites, wanted) {
+            n = split(fields["suites"], suites, /[ \t]+/)
+            for (i = 1; i <= n; i++) if (suites[i] == codename || index(suites[i], codename "-") == 1) wanted = 1
+            if (wanted && fields["enabled"] != "no" && (" " fields["types"] " ") ~ (" " type " ")) {
+                if (printed++) print ""
+                printf "%s", text
+            }
+            text = ""; delete fields; key = ""
+        }
+        /^[ \t]*#/ { next }
+        /^[ \t]*$/ { flush(); next }
+        /^[ \t]/ { if (key != "types") text = text $0 "\n"; next }
+        {
+            key = tolower($0); sub(/:.*/, "", key)
+            value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+            fields[key] = tolower(value)
+            text = text (key == "types" ? "Types: deb-src" : $0) "\n"
+        }
+        END { flush() }
+    ' "$@"
+}
+add_source_entries() {
+    local lists sources changed=
+    mapfile -t lists < <(machine_sources .list)
+    mapfile -t sources < <(machine_sources .sources)
+    if [ -n "$(one_line_entries deb-src "${lists[@]}")$(deb822_entries deb-src "${sources[@]}")" ]; then
+        return 0
+    fi
+    write_if_changed() { # FILE TEXT
+        if [ -z "$2" ]; then
+            [ ! -e "$1" ] || { "${sudo[@]}" rm -f "$1" && changed=1; }
+        elif [ "$(cat "$1" 2>/dev/null)" != "$2" ]; then
+            printf '%s\n' "$2" | "${sudo[@]}" tee "$1" >/dev/null && changed=1
+        fi
+    }
+    write_if_changed "$own_sources.list" "$(one_line_entries deb "${lists[@]}")"
+    write_if_changed "$own_sources.sources" "$(deb822_entries deb "${sources[@]}")"
+    [ -z "$changed" ] || "${sudo[@]}" apt-get update -qq
+}
+
+add_source_entries
 
 missing=()
 for p in "${packages[@]}"; do

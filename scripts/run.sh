@@ -22,6 +22,8 @@ mkdir -p build/x86_64
 # The prefix is made while the programs build.
 wine_make_prefix --64-bit-only </dev/null >>build/x86_64/wine-prefix.log 2>&1 &
 prefix=$!
+# PROJ and its libraries for the 64-bit build, built once into build/deps/.
+scripts/build-deps.sh x86_64-w64-mingw32
 build() {
     cmake --preset x86_64 &&
         cmake --build --preset x86_64 -j "$(nproc)" --target VodAva_Velquor Velquor demo_driver

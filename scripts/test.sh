@@ -12,6 +12,9 @@ scripts/install-deps.sh test
 
 step "Checking the code's format" scripts/check-format.sh
 
+# PROJ and its libraries for both Windows builds, built once into build/deps/.
+scripts/build-deps.sh
+
 jobs=$(nproc)
 build() { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; }
 for preset in native fuzz x86_64 i686; do

@@ -6,10 +6,11 @@
 # it checks a signed release against the second build as docs/packages-and-installer.md says:
 # the first build's programs and installer signed with the throw-away certificate in
 # CERTIFICATES (tests/signing/make-certificate.sh), a program with its signature removed is the
-# unsigned one, and the installer's signed data is that of the unsigned one.
-# Usage: check-reproducible.sh SOURCE WORK CERTIFICATES
+# unsigned one, and the installer's signed data is that of the unsigned one. Both builds link
+# the libraries of DEPS (scripts/build-deps.sh), which the copy, made without build/, lacks.
+# Usage: check-reproducible.sh SOURCE WORK CERTIFICATES DEPS
 set -u
-source="$1" work="$2" certificates="$3"
+source="$1" work="$2" certificates="$3" deps="$4"
 . "$(dirname "$0")/../checks.sh"
 
 SOURCE_DATE_EPOCH=$("$source/package/source-date-epoch.sh" "$source") || exit 1
@@ -23,8 +24,8 @@ build() { # SOURCE BUILD TIME_ZONE UMASK
     log="$2.log"
     echo "Building the release in $2 ($3, umask $4); log: $log"
     if ! (umask "$4" && env -u VODAVA_SIGN_PFX -u VODAVA_SIGN_PASSWORD_FILE TZ="$3" sh -c '
-            cmake --preset i686 -S "$1" -B "$2" -D BUILD_TESTING=OFF &&
-            cmake --build "$2" -j "$(nproc)" --target release' sh "$1" "$2") >"$log" 2>&1; then
+            cmake --preset i686 -S "$1" -B "$2" -D BUILD_TESTING=OFF -D VODAVA_DEPS_DIR="$3" &&
+            cmake --build "$2" -j "$(nproc)" --target release' sh "$1" "$2" "$deps") >"$log" 2>&1; then
         tail -n 30 "$log"
         echo "FAILED: the build in $2"
         exit 1

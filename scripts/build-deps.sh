@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Builds the libraries that the Windows programs link statically, from Debian's own source
+# packages, for both MinGW-w64 targets: SQLite, libtiff (with the toolchain's zlib, for GeoTIFF
+# grids) and PROJ with its database proj.db. Each target's prefix is build/deps/<triplet>/; a
+# stamp there makes a second run do nothing until this script, the toolchain files or the
+# sources' versions change. Usage: build-deps.sh [TRIPLET...] (default: both)
+# The sources come from apt (apt-get source), so the machine needs deb-src entries for its own
+# release, which scripts/install-deps.sh adds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+source scripts/step.sh
+
+triplets=("$@")
+[ ${#triplets[@]} -gt 0 ] || triplets=(x86_64-w64-mingw32 i686-w64-mingw32)
+deps=$root/build/deps
+sources=$deps/src
+jobs=${VODAVA_DEPS_JOBS:-$(nproc)}
+mkdir -p "$sources"
+
+# The newest version of a source package that apt offers and that can be fetched: a mirror may
+# list a version whose files it does not serve (a security update, say), and the one before it
+# is taken then. A version that could not be fetched is remembered, so that a second run asks
+# the network for nothing.
+source_version() { # PACKAGE
+    local version
+    for version in $(apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' |
+        sort -u | sort -r -V); do
+        [ ! -e "$sources/$1_$version.unavailable" ] || continue
+        if [ -d "$sources/$1-$version" ] || fetch_source "$1" "$version"; then
+            echo "$version"
+            return 0
+        fi
+        touch "$sources/$1_$version.unavailable"
+    done
+    echo "No source package $1 could be fetched: is there a deb-src entry for this release?" >&2
+    return 1
+}
+# Unpacked with Debian's patches into a folder named with the whole version, since two
+# Debian revisions of one upstream version unpack to the same name.
+fetch_source() { # PACKAGE VERSION
+    (cd "$sources" && apt-get source -qq --download-only "$1=$2" >>"$VODAVA_LOG" 2>&1) || return 1
+    dpkg-source -x "$sources/$1_${2#*:}.dsc" "$sources/$1-$2" >>"$VODAVA_LOG" 2>&1
+}
+proj_version=$(source_version proj)
+sqlite_version=$(source_version sqlite3)
+tiff_version=$(source_version tiff)
+proj_source=$sources/proj-$proj_version
+sqlite_source=$sources/sqlite3-$sqlite_version
+tiff_source=$sources/tiff-$tiff_version
+
+# What a prefix is built from: a change of any of it builds it anew.
+stamp_text() { # TRIPLET
+    echo "proj $proj_version, sqlite3 $sqlite_version, tiff $tiff_version"
+    sha256sum scripts/build-deps.sh cmake/mingw-common.cmake "cmake/toolchain-$1.cmake" | cut -d' ' -f1
+}
+
+# SQLite's one-file source, made natively from its many files by its own configure and tclsh.
+amalgamation=$deps/sqlite3-$sqlite_version-amalgamation
+make_amalgamation() {
+    local work=$amalgamation.work
+    rm -rf "$work" "$amalgamation"
+    mkdir -p "$work"
+    (cd "$work" && "$sqlite_source/configure" --disable-shared >/dev/null && make -j "$jobs" sqlite3.c) || return
+    mkdir "$amalgamation"
+    cp "$work/sqlite3.c" "$work/sqlite3.h" "$sqlite_source/src/sqlite3ext.h" "$amalgamation/" && rm -rf "$work"
+}
+
+# The flags of every library: -O2, sections that the programs' --gc-sections can drop, and no
+# folder of this build in the objects (an assertion's file name), so that the programs are the
+# same bytes wherever they are built.
+common_flags="-O2 -DNDEBUG -ffunction-sections -fdata-sections -ffile-prefix-map=$deps/="
+
+build_sqlite() { # TRIPLET PREFIX
+    local work=$2.work/sqlite3
+    mkdir -p "$work" "$2/include" "$2/lib"
+    # No loading of extensions: nothing of SQLite's but its database is used.
+    "$1-gcc-posix" $common_flags -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
+        -c "$amalgamation/sqlite3.c" -o "$work/sqlite3.o" &&
+        rm -f "$2/lib/libsqlite3.a" &&
+        "$1-ar" rcsD "$2/lib/libsqlite3.a" "$work/sqlite3.o" &&
+        cp "$amalgamation/sqlite3.h" "$amalgamation/sqlite3ext.h" "$2/include/"
+}
+
+# A CMake project of the sources built with the project's toolchain file and installed into PREFIX.
+cmake_build() { # TRIPLET PREFIX SOURCE NAME CMAKE_ARGUMENT...
+    local triplet=$1 prefix=$2 source=$3 work=$2.work/$4
+    shift 4
+    cmake -S "$source" -B "$work" -G "Unix Makefiles" \
+        -D CMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triplet.cmake" \
+        -D CMAKE_BUILD_TYPE=Release -D CMAKE_INSTALL_PREFIX="$prefix" -D BUILD_SHARED_LIBS=OFF \
+        -D CMAKE_C_FLAGS_RELEASE= -D CMAKE_CXX_FLAGS_RELEASE= \
+        -D CMAKE_C_FLAGS="$common_flags" -D CMAKE_CXX_FLAGS="$common_flags" "$@" &&
+        cmake --build "$work" -j "$jobs" && cmake --install "$work"
+}
+
+build_tiff() { # TRIPLET PREFIX
+    # Only zlib's Deflate beside the built-in codecs; the static zlib, not its DLL's import library.
+    cmake_build "$1" "$2" "$tiff_source" tiff \
+        -D tiff-tools=OFF -D tiff-tests=OFF -D tiff-contrib=OFF -D tiff-docs=OFF -D cxx=OFF \
+        -D zlib=ON -D ZLIB_INCLUDE_DIR="/usr/$1/include" -D ZLIB_LIBRARY="/usr/$1/lib/libz.a" \
+        -D jpeg=OFF -D old-jpeg=OFF -D jpeg12=OFF -D jbig=OFF -D lerc=OFF -D lzma=OFF \
+        -D webp=OFF -D zstd=OFF -D libdeflate=OFF -D sphinx=OFF
+}
+
+build_proj() { # TRIPLET PREFIX
+    # The data folder that PROJ's build writes into the library is this build's: -U drops it
+    # (the compiler reads the flags after the definitions), so the programs name no folder of
+    # the build and find proj.db only where they tell PROJ to look. The native sqlite3 writes
+    # proj.db from PROJ's SQL.
+    cmake_build "$1" "$2" "$proj_source" proj \
+        -D CMAKE_C_FLAGS="$common_flags -UPROJ_DATA" -D CMAKE_CXX_FLAGS="$common_flags -UPROJ_DATA" \
+        -D BUILD_TESTING=OFF -D BUILD_APPS=OFF -D ENABLE_CURL=OFF -D ENABLE_TIFF=ON \
+        -D NLOHMANN_JSON_ORIGIN=internal -D EXE_SQLITE3="$(command -v sqlite3)" \
+        -D SQLITE3_INCLUDE_DIR="$2/include" -D SQLITE3_LIBRARY="$2/lib/libsqlite3.a" \
+        -D TIFF_INCLUDE_DIR="$2/include" -D TIFF_LIBRARY="$2/lib/libtiff.a"
+}
+
+for triplet in "${triplets[@]}"; do
+    prefix=$deps/$triplet
+    if [ "$(cat "$prefix/stamp" 2>/dev/null)" = "$(stamp_text "$triplet")" ]; then
+        continue
+    fi
+    if [ ! -f "$amalgamation/sqlite3.c" ]; then
+        step "Making SQLite $sqlite_version's sqlite3.c" make_amalgamation
+    fi
+    rm -rf "$prefix" "$prefix.work"
+    step "Building SQLite $sqlite_version for $triplet" build_sqlite "$triplet" "$prefix"
+    step "Building libtiff $tiff_version for $triplet" build_tiff "$triplet" "$prefix"
+    step "Building PROJ $proj_version for $triplet" build_proj "$triplet" "$prefix"
+    rm -rf "$prefix.work"
+    stamp_text "$triplet" >"$prefix/stamp"
+done
