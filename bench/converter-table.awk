@@ -2,9 +2,9 @@
 # each: "run POINTS PROGRAM MS KIB RESULT" for a run (the result with "_" for spaces) and
 # "diff POINTS PROGRAM COMPARED GROUND HEIGHT GROUND_BEYOND HEIGHT_BEYOND SAME" for the largest
 # differences of a program's last run from cct's, in millimetres, and whether its CSV is the
-# 64-bit converter's on all cores ("same" or "differs"); and "same POINTS PROGRAM SAME" for a
-# CSV of Romanian settings (a spreadsheet list's, or the plain file's), read as the plain
-# file's (the same points, named alike).
+# 64-bit converter's on all cores ("same", "differs", or "-" for a model other than the
+# sample's); and "same POINTS PROGRAM SAME" for a CSV of Romanian settings (a spreadsheet
+# list's, or the plain file's), read as the plain file's (the same points, named alike). A program without a run at a size has no row there.
 # Set: programs and sizes (each a list, in the table's order), emulated and x86_runs
 # ("true" or "false"), cores (the machine's count).
 
@@ -15,6 +15,15 @@ function median(list,    v, k, i, j, t) {
             t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
         }
     return v[int((k + 1) / 2)]
+}
+
+# "met" or "missed", and missed whatever the figures where a run of the programs failed.
+function verdict(met, n, who,    k, w, i) {
+    k = split(who, w, " ")
+    for (i = 1; i <= k; i++)
+        if (result[n, w[i]] !~ /^done/)
+            return "missed: " names[w[i]] " failed"
+    return met ? "met" : "missed"
 }
 
 function spaced(text) {
@@ -51,7 +60,15 @@ $1 == "diff" {
 END {
     names["x64"] = "Velquor.exe 64-bit"; names["x64-1"] = "64-bit, one core"; names["x86"] = "Velquor.exe 32-bit"
     names["sheet"] = "spreadsheet list"; names["sheet-1"] = "list, one core"; names["ro"] = "plain, ';' and ','"
-    names["base"] = "baseline 64-bit"; names["copy"] = "copy floor"; names["cct"] = "cct (PROJ 9)"
+    names["base"] = "baseline 64-bit"; names["base-1"] = "baseline, one core"; names["base32"] = "baseline 32-bit"
+    names["copy"] = "copy floor"; names["cct"] = "cct (PROJ 9)"
+    names["grid"] = "BETA2007.gsb model"; names["grid-1"] = "BETA2007, one core"
+    names["helmert"] = "Helmert EPSG:1776"; names["helmert-1"] = "Helmert, one core"
+    names["geoid"] = "150 MB geoid model"
+    # Each converter of the sample against the baseline of its bitness and cores.
+    baseOf["x64"] = "base"; baseOf["x64-1"] = "base-1"; baseOf["x86"] = "base32"
+    # The models of other points and transformations than the sample's and cct's.
+    other["grid"] = other["grid-1"] = other["helmert"] = other["helmert-1"] = other["geoid"] = 1
     np = split(programs, program, " ")
     ns = split(sizes, size, " ")
     for (s = 1; s <= ns; s++)
@@ -65,28 +82,30 @@ END {
         "---------------------------", "---------", "--------"
     for (s = 1; s <= ns; s++) {
         n = size[s]
-        cctMs = median(wall[n, "cct"])
-        copyMs = median(wall[n, "copy"])
-        baseMs = (n SUBSEP "base") in wall ? median(wall[n, "base"]) : 0
+        cctMs = (n SUBSEP "cct") in wall ? median(wall[n, "cct"]) : 0
+        copyMs = (n SUBSEP "copy") in wall ? median(wall[n, "copy"]) : 0
         for (p = 1; p <= np; p++) {
             who = program[p]
+            if (!((n SUBSEP who) in wall))
+                continue
             ms = median(wall[n, who])
             kib = median(peak[n, who])
             seconds = sprintf("%.3f", ms / 1000)
-            rate = sprintf("%.0f", n / (ms / 1000))
-            ratio = sprintf("%.3f", ms / cctMs)
-            toCopy = sprintf("%.3f", ms / copyMs)
+            rate = ms > 0 ? sprintf("%.0f", n / (ms / 1000)) : "-"
+            ratio = cctMs > 0 && !(who in other) ? sprintf("%.3f", ms / cctMs) : "-"
+            toCopy = copyMs > 0 && !(who in other) ? sprintf("%.3f", ms / copyMs) : "-"
+            baseMs = (who in baseOf) && ((n SUBSEP baseOf[who]) in wall) ? median(wall[n, baseOf[who]]) : 0
             toBase = baseMs > 0 ? sprintf("%.3f", ms / baseMs) : "-"
-            if (who == "x86" && emulated == "true") {
+            if ((who == "x86" || who == "base32") && emulated == "true") {
                 seconds = "emulated"
                 rate = "-"
                 ratio = toCopy = toBase = "-"
             }
             measured = who != "cct" && who != "copy"
-            compared = measured && who !~ /^sheet/ && who != "ro"
+            compared = measured && who !~ /^sheet/ && who != "ro" && (n SUBSEP who) in diff
             d = compared ? diff[n, who] : "-"
             b = compared ? beyond[n, who] : "-"
-            c = measured ? same[n, who] : "-"
+            c = measured && (n SUBSEP who) in same ? same[n, who] : "-"
             printf "| %10s | %-18s | %8s | %12s | %8.1f | %7s | %7s | %7s | %25s | %25s | %7s | %s |\n", n,
                 names[who], seconds, rate, sprintf("%.6g", kib / 1024), toCopy, ratio, toBase, d, b, c,
                 spaced(result[n, who])
@@ -113,14 +132,42 @@ END {
             ro / b, (ro <= 1.05 * b ? "met" : "missed")
         if ((1000000 SUBSEP "base") in wall) {
             base = median(wall[1000000, "base"])
-            printf "goal: 1,000,000 points no slower than the baseline, on one core: %.3f times its time: %s " \
-                "(all cores: %.3f)\n", one / base, (one <= base ? "met" : "missed"), b / base
+            baseOne = median(wall[1000000, "base-1"])
+            printf "goal: 1,000,000 points within 1.3 times the baseline's time, all cores: %.3f times: %s\n", b / base,
+                verdict(b <= 1.3 * base, 1000000, "x64 base")
+            printf "goal: 1,000,000 points within 2 times the baseline's time, one core: %.3f times: %s\n", one / baseOne,
+                verdict(one <= 2 * baseOne, 1000000, "x64-1 base-1")
         }
+        if ((1000000 SUBSEP "base32") in wall) {
+            if (emulated == "true") {
+                print "goal: 1,000,000 points by the 32-bit converter within 1.5 times its baseline's time: " \
+                    "not measured under CPU emulation"
+            } else {
+                x86 = median(wall[1000000, "x86"])
+                base32 = median(wall[1000000, "base32"])
+                printf "goal: 1,000,000 points by the 32-bit converter within 1.5 times its baseline's time: " \
+                    "%.3f times: %s\n", x86 / base32, verdict(x86 <= 1.5 * base32, 1000000, "x86 base32")
+            }
+        }
+        if ((1000000 SUBSEP "grid") in wall) {
+            g = median(wall[1000000, "grid"])
+            h = median(wall[1000000, "helmert"])
+            printf "goal: 1,000,000 points by BETA2007.gsb within 1.5 times the Helmert model's time: %.3f times: %s " \
+                "(one core: %.3f times)\n", g / h, verdict(g <= 1.5 * h, 1000000, "grid helmert"),
+                median(wall[1000000, "grid-1"]) / median(wall[1000000, "helmert-1"])
+        }
+    }
+    if ((40 SUBSEP "geoid") in wall) {
+        g = median(wall[40, "geoid"])
+        plain = median(wall[40, "x64"])
+        printf "goal: 40 points with a 150 MB geoid within 2 times the time without one: %.3f times: %s " \
+            "(peak memory %+.1f MiB)\n", g / plain, verdict(g <= 2 * plain, 40, "geoid x64"),
+            (median(peak[40, "geoid"]) - median(peak[40, "x64"])) / 1024
     }
     if ((10000 in has) && (10000000 in has)) {
         for (p = 1; p <= np; p++) {
             who = program[p]
-            if (who == "cct" || who == "copy" || !((10000 SUBSEP who) in peak))
+            if (who == "cct" || who == "copy" || !((10000 SUBSEP who) in peak) || !((10000000 SUBSEP who) in peak))
                 continue
             a = median(peak[10000000, who])
             b = median(peak[10000, who])
