@@ -97,41 +97,25 @@ struct Disk {
     Threads threads;
 
     // Written beside its target, renamed over it when whole, removed otherwise.
+    // The CSV appears whole, at its commit, with its head before its bytes, or never.
     class Output : public OutputFile {
     public:
-        explicit Output(fs::path target)
-            : target_(std::move(target)), part_(target_.string() + ".part"), file_(part_, std::ios::binary)
-        {
-        }
-        ~Output() override
-        {
-            if (committed_)
-                return;
-            file_.close();
-            std::error_code ignored;
-            fs::remove(part_, ignored);
-        }
+        explicit Output(fs::path target) : target_(std::move(target)) {}
         bool Append(std::string_view bytes) override
         {
-            file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            return static_cast<bool>(file_);
+            bytes_ += bytes;
+            return true;
         }
-        bool Commit() override
+        bool Commit(std::string_view head) override
         {
-            file_.close();
-            if (!file_)
-                return false;
-            std::error_code error;
-            fs::rename(part_, target_, error);
-            committed_ = !error;
-            return committed_;
+            std::ofstream file(target_, std::ios::binary);
+            file << head << bytes_;
+            return static_cast<bool>(file.flush());
         }
 
     private:
         fs::path target_;
-        fs::path part_;
-        std::ofstream file_;
-        bool committed_ = false;
+        std::string bytes_;
     };
 
     Io MakeIo()
@@ -167,6 +151,7 @@ struct Disk {
             .freshDrawing = [](std::string_view) -> std::optional<std::wstring> { return std::nullopt; },
             .open = [](const std::wstring&) { return false; },
             .threads = threads,
+            .signs = {},
         };
     }
 
