@@ -10,9 +10,11 @@ if(MINGW)
     endif()
     find_package(PROJ 9 CONFIG REQUIRED PATHS ${VODAVA_DEPS_DIR} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     # A static PROJ names SQLite and libtiff but not what they need in turn: zlib (static, as
-    # the programs are) for libtiff's Deflate, and shell32 for PROJ's user folder.
+    # the programs are) for libtiff's Deflate, and shell32 for PROJ's user folder. musl's maths
+    # comes before the runtime's libraries, so that PROJ's and the program's sin, atan2, exp
+    # and the like are its SSE2 code, not MinGW-w64's x87 code, four times as slow.
     set_property(TARGET PROJ::proj APPEND PROPERTY INTERFACE_LINK_LIBRARIES
-        /usr/${MINGW_TRIPLET}/lib/libz.a shell32)
+        /usr/${MINGW_TRIPLET}/lib/libz.a shell32 ${VODAVA_DEPS_DIR}/lib/libmuslm.a)
     set(VELQUOR_PROJ_DB ${VODAVA_DEPS_DIR}/share/proj/proj.db)
 else()
     find_package(PROJ 9 CONFIG REQUIRED)

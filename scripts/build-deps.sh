@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libraries that the Windows programs link statically, from Debian's own source
 # packages, for both MinGW-w64 targets: SQLite, libtiff (with the toolchain's zlib, for GeoTIFF
-# grids) and PROJ with its database proj.db. Each target's prefix is build/deps/<triplet>/; a
+# grids), PROJ with its database proj.db, and musl's maths functions (libmuslm.a), which the
+# programs that link PROJ take ahead of MinGW-w64's x87 ones. Each target's prefix is build/deps/<triplet>/; a
 # stamp there makes a second run do nothing until this script, the toolchain files or the
 # sources' versions change. Usage: build-deps.sh [TRIPLET...] (default: both)
 # The sources come from apt (apt-get source), so the machine needs deb-src entries for its own
@@ -45,14 +46,16 @@ fetch_source() { # PACKAGE VERSION
 proj_version=$(source_version proj)
 sqlite_version=$(source_version sqlite3)
 tiff_version=$(source_version tiff)
+musl_version=$(source_version musl)
 proj_source=$sources/proj-$proj_version
 sqlite_source=$sources/sqlite3-$sqlite_version
 tiff_source=$sources/tiff-$tiff_version
+musl_source=$sources/musl-$musl_version
 
 # What a prefix is built from: a change of any of it builds it anew.
 stamp_text() { # TRIPLET
-    echo "proj $proj_version, sqlite3 $sqlite_version, tiff $tiff_version"
-    sha256sum scripts/build-deps.sh cmake/mingw-common.cmake "cmake/toolchain-$1.cmake" | cut -d' ' -f1
+    echo "proj $proj_version, sqlite3 $sqlite_version, tiff $tiff_version, musl $musl_version"
+    sha256sum scripts/build-deps.sh scripts/maths/* cmake/mingw-common.cmake "cmake/toolchain-$1.cmake" | cut -d' ' -f1
 }
 
 # SQLite's one-file source, made natively from its many files by its own configure and tclsh.
@@ -116,6 +119,26 @@ build_proj() { # TRIPLET PREFIX
         -D TIFF_INCLUDE_DIR="$2/include" -D TIFF_LIBRARY="$2/lib/libtiff.a"
 }
 
+# The double-precision functions that PROJ, its libraries and the converter call, and the
+# helpers and tables they are made of. musl's portable C (FreeBSD's msun and ARM's optimized
+# routines, within 1 ulp) is SSE2 code on both targets, so a thread's x87 precision does not
+# reach the results; sqrt is left to the compiler's sqrtsd.
+maths_sources="sin cos tan sincos asin acos atan atan2 sinh cosh tanh asinh acosh atanh exp expm1
+exp2 log log1p log10 log2 pow hypot cbrt fmod remainder remquo floor ceil round lround trunc fmax
+fmin __sin __cos __tan __rem_pio2 __rem_pio2_large __expo2 exp_data log_data log2_data pow_data
+__math_oflow __math_uflow __math_xflow __math_invalid __math_divzero"
+
+build_maths() { # TRIPLET PREFIX
+    local work=$2.work/maths flags="$common_flags -std=c99 -msse2 -mfpmath=sse" name
+    mkdir -p "$work" "$2/lib"
+    for name in $maths_sources; do
+        "$1-gcc-posix" $flags -include "$root/scripts/maths/features.h" -I "$root/scripts/maths" \
+            -I "$musl_source/src/internal" -I "$musl_source/arch/generic" \
+            -c "$musl_source/src/math/$name.c" -o "$work/$name.o" || return
+    done
+    rm -f "$2/lib/libmuslm.a" && "$1-ar" rcsD "$2/lib/libmuslm.a" "$work"/*.o
+}
+
 for triplet in "${triplets[@]}"; do
     prefix=$deps/$triplet
     if [ "$(cat "$prefix/stamp" 2>/dev/null)" = "$(stamp_text "$triplet")" ]; then
@@ -128,6 +151,7 @@ for triplet in "${triplets[@]}"; do
     step "Building SQLite $sqlite_version for $triplet" build_sqlite "$triplet" "$prefix"
     step "Building libtiff $tiff_version for $triplet" build_tiff "$triplet" "$prefix"
     step "Building PROJ $proj_version for $triplet" build_proj "$triplet" "$prefix"
+    step "Building musl $musl_version's maths for $triplet" build_maths "$triplet" "$prefix"
     rm -rf "$prefix.work"
     stamp_text "$triplet" >"$prefix/stamp"
 done

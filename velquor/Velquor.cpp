@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -248,9 +249,13 @@ bool OpenWithItsProgram(const std::wstring& path)
 // A thread of a conversion's work; its end is waited for when it goes.
 class WorkThread : public velquor::Thread {
 public:
-    explicit WorkThread(std::function<void()> work)
-        : work_(std::move(work)), handle_(CreateThread(nullptr, 0, Start, this, 0, nullptr))
+    // A thread of CreateThread starts with the system's x87 precision, not the one the runtime
+    // gave the main thread, and a point's last digit would depend on the thread it fell to: the
+    // worker takes the floating-point state of the thread that starts it.
+    explicit WorkThread(std::function<void()> work) : work_(std::move(work))
     {
+        std::fegetenv(&environment_);
+        handle_ = CreateThread(nullptr, 0, Start, this, 0, nullptr);
     }
     ~WorkThread() override
     {
@@ -267,12 +272,15 @@ public:
 private:
     static DWORD WINAPI Start(void* self)
     {
-        static_cast<WorkThread*>(self)->work_();
+        auto* thread = static_cast<WorkThread*>(self);
+        std::fesetenv(&thread->environment_);
+        thread->work_();
         return 0;
     }
 
     std::function<void()> work_;
-    HANDLE handle_;
+    std::fenv_t environment_{};
+    HANDLE handle_ = nullptr;
 };
 
 std::unique_ptr<velquor::Thread> StartThread(std::function<void()> work)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -110,12 +111,24 @@ TEST_F(ReferenceConverterTest, ABrokenLineEndsInTheErrorBoxAndLeavesNoFile)
 // one thread, and a fault on its last line is reported at that line with nothing written.
 TEST_F(ReferenceConverterTest, ALargeFileConvertsOnThreadsAsOnOne)
 {
+    // Points whose latitude lies a hair from a half of the 9th decimal, so that it is rounded
+    // one way or the other by the last bits of the computation: on a thread whose x87
+    // precision was not the main thread's, each came out one digit off. They are spread over
+    // the file, so that every thread gets some.
+    const char* const ties[] = {
+        "536774.686 200390.331 2444.022", "533677.507 651979.453 2260.889", "620909.435 762540.979 1219.639",
+        "642513.647 280752.387 711.882",  "262998.988 812356.690 2127.686", "679739.353 557964.046 92.779",
+        "281496.824 199150.222 1226.254", "554510.718 503894.769 2049.654",
+    };
     std::string points;
     for (long long i = 1; i <= 40000; ++i) {
         char line[80];
-        std::snprintf(line, sizeof line, "P%lld %.3f %.3f %.3f\n", i,
-                      250000.125 + static_cast<double>(i * 7919 % 500000),
-                      150000.5 + static_cast<double>(i * 104729 % 700000), 0.25 + static_cast<double>(i % 2500));
+        if (i % 97 == 0)
+            std::snprintf(line, sizeof line, "P%lld %s\n", i, ties[i / 97 % std::size(ties)]);
+        else
+            std::snprintf(line, sizeof line, "P%lld %.3f %.3f %.3f\n", i,
+                          250000.125 + static_cast<double>(i * 7919 % 500000),
+                          150000.5 + static_cast<double>(i * 104729 % 700000), 0.25 + static_cast<double>(i % 2500));
         points += line;
     }
     ASSERT_GT(points.size(), std::size_t{1} << 20);
