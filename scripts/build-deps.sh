@@ -139,6 +139,19 @@ build_maths() { # TRIPLET PREFIX
     rm -f "$2/lib/libmuslm.a" && "$1-ar" rcsD "$2/lib/libmuslm.a" "$work"/*.o
 }
 
+# The notices that the libraries' licences ask to go with the programs that hold them: the
+# packages put them beside the programs (licenses/).
+copy_notices() { # PREFIX
+    local notices=$1/share/licenses
+    mkdir -p "$notices" &&
+        cp "$proj_source/COPYING" "$notices/PROJ.txt" &&
+        cp "$sqlite_source/LICENSE.md" "$notices/SQLite.txt" &&
+        cp "$tiff_source/LICENSE.md" "$notices/libtiff.txt" &&
+        cp "$musl_source/COPYRIGHT" "$notices/musl.txt" &&
+        cp /usr/share/doc/libz-mingw-w64-dev/copyright "$notices/zlib.txt" &&
+        cp /usr/share/doc/mingw-w64-common/copyright "$notices/MinGW-w64.txt"
+}
+
 for triplet in "${triplets[@]}"; do
     prefix=$deps/$triplet
     if [ "$(cat "$prefix/stamp" 2>/dev/null)" = "$(stamp_text "$triplet")" ]; then
@@ -152,6 +165,7 @@ for triplet in "${triplets[@]}"; do
     step "Building libtiff $tiff_version for $triplet" build_tiff "$triplet" "$prefix"
     step "Building PROJ $proj_version for $triplet" build_proj "$triplet" "$prefix"
     step "Building musl $musl_version's maths for $triplet" build_maths "$triplet" "$prefix"
+    copy_notices "$prefix"
     rm -rf "$prefix.work"
     stamp_text "$triplet" >"$prefix/stamp"
 done
