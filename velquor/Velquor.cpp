@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/LoadedOnFirstUse.h"
+#include "platform/ProjDatabase.h"
 #include "platform/UserLocale.h"
 #include "platform/WindowsPathText.h"
 #include "velquor/Run.h"
@@ -302,24 +303,6 @@ unsigned Processors()
     return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
 }
 
-// PROJ's database, which lies beside the program, in UTF-8.
-std::string ProjDatabase()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    path.resize(path.find_last_of(L'\\') + 1);
-    return WideToUtf8(path + L"proj.db");
-}
-
 // The notices go to the window the front end named; the converter waits while it handles them.
 void Notify(HWND window, int number, const std::wstring& text)
 {
@@ -364,7 +347,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         .threads = {.count = Processors(), .start = StartThread},
         .signs = {.listSeparator = UserLocaleText(LOCALE_SLIST), .decimalSign = UserLocaleText(LOCALE_SDECIMAL)},
     };
-    io.projDatabase = ProjDatabase();
+    io.projDatabase = ProjDatabaseBesideProgram();
     try {
         return velquor::Run(request, io);
     } catch (const std::exception& e) {

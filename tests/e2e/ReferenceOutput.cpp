@@ -1,6 +1,7 @@
 #include "ReferenceOutput.h"
 
 #include "platform/AnsiText.h"
+#include "platform/ProjDatabase.h"
 #include "platform/UserLocale.h"
 #include "velquor/Run.h"
 
@@ -82,5 +83,7 @@ std::optional<std::string> ExpectedOutput(const velquor::Request& request)
         .threads = {},
         .signs = {.listSeparator = UserLocaleText(LOCALE_SLIST), .decimalSign = UserLocaleText(LOCALE_SDECIMAL)},
     };
+    // The driver's copy of PROJ's database, wherever the driver is started from.
+    io.projDatabase = ProjDatabaseBesideProgram();
     return velquor::Run(request, io) == 0 ? written : std::nullopt;
 }
