@@ -3,7 +3,9 @@
 # (default: 3 rounds, of 10000, 1000000 and 10000000 points; 10000000 points get one round).
 # Makes random Stereo 70 points inside the sample model's area, then converts them reversed
 # to ETRS89 as "Convert file" does, in turn: with the 64-bit Velquor.exe under Wine on all
-# cores and on one (taskset -c 0), and the 32-bit one, each started from the shell with the
+# cores and on one (taskset -c, on the first core of the benchmark's own affinity, so that
+# `taskset -c 8-14 bench/converter.sh` turns on core 8 alone and leaves the other cores of the
+# machine to their own work), and the 32-bit one, each started from the shell with the
 # command line the program gives it and reporting to a window of its own; with the copy floor
 # (bench/CopyFloor.cpp: the input read in 1 MiB blocks and the CSV's bytes written, flushed
 # and renamed as the converter does, no work on the text); and with PROJ's cct (Debian's
@@ -248,6 +250,8 @@ difference() {
 locales=$work/locales
 [ -d "$locales/ro_RO.UTF-8" ] || { mkdir -p "$locales" && localedef -i ro_RO -f UTF-8 "$locales/ro_RO.UTF-8"; }
 romanian=(env LOCPATH="$locales" LC_ALL=ro_RO.UTF-8)
+# The one-core turns' core: the first this script may run on, never one it was kept off.
+one_core=(taskset -c "$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)")
 
 programs=(copy x64 x64-1 sheet sheet-1 ro)
 $x86_runs && programs+=(x86)
@@ -267,19 +271,19 @@ measure() {
     case $program in
     copy) set -- $(copy "$input" "$work/floor-$n.csv" "$work/out-copy.csv") ;;
     x64) set -- $(convert 64 "${sample[@]}" "$input" "$work/out-x64.csv") ;;
-    x64-1) set -- $(convert 64 "${sample[@]}" "$input" "$work/out-x64-1.csv" "" taskset -c 0) ;;
+    x64-1) set -- $(convert 64 "${sample[@]}" "$input" "$work/out-x64-1.csv" "" "${one_core[@]}") ;;
     sheet) set -- $(convert 64 "${sample[@]}" "$sheet" "$work/out-sheet.csv" "" "${romanian[@]}") ;;
-    sheet-1) set -- $(convert 64 "${sample[@]}" "$sheet" "$work/out-sheet-1.csv" "" "${romanian[@]}" taskset -c 0) ;;
+    sheet-1) set -- $(convert 64 "${sample[@]}" "$sheet" "$work/out-sheet-1.csv" "" "${romanian[@]}" "${one_core[@]}") ;;
     ro) set -- $(convert 64 "${sample[@]}" "$input" "$work/out-ro.csv" "" "${romanian[@]}") ;;
     x86) set -- $(convert 32 "${sample[@]}" "$input" "$work/out-x86.csv") ;;
     base) set -- $(convert 64 "${sample[@]}" "$input" "$work/out-base.csv" "$base64") ;;
-    base-1) set -- $(convert 64 "${sample[@]}" "$input" "$work/out-base-1.csv" "$base64" taskset -c 0) ;;
+    base-1) set -- $(convert 64 "${sample[@]}" "$input" "$work/out-base-1.csv" "$base64" "${one_core[@]}") ;;
     base32) set -- $(convert 32 "${sample[@]}" "$input" "$work/out-base32.csv" "$base32") ;;
     cct) set -- $(transform "$input" "$work/out-cct.txt" "${pipeline[@]}") ;;
     grid) set -- $(convert 64 "$work/grid.mtr" F "$dhdn" "$work/out-grid.csv") ;;
-    grid-1) set -- $(convert 64 "$work/grid.mtr" F "$dhdn" "$work/out-grid-1.csv" "" taskset -c 0) ;;
+    grid-1) set -- $(convert 64 "$work/grid.mtr" F "$dhdn" "$work/out-grid-1.csv" "" "${one_core[@]}") ;;
     helmert) set -- $(convert 64 "$work/helmert.mtr" F "$dhdn" "$work/out-helmert.csv") ;;
-    helmert-1) set -- $(convert 64 "$work/helmert.mtr" F "$dhdn" "$work/out-helmert-1.csv" "" taskset -c 0) ;;
+    helmert-1) set -- $(convert 64 "$work/helmert.mtr" F "$dhdn" "$work/out-helmert-1.csv" "" "${one_core[@]}") ;;
     geoid) set -- $(convert 64 "$work/geoid.mtr" T "$input" "$work/out-geoid.csv") ;;
     esac
     echo "run $n $program $1 $2 $3" >>"$figures"
