@@ -51,22 +51,6 @@ Widen WidenAs(bool utf8, const Io& io)
     return utf8 ? Widen(WidenUtf8) : io.widen;
 }
 
-// Read again, only for a message: a coordinate file is never held whole.
-bool StreamIsUtf8(const std::wstring& path, const Io& io)
-{
-    std::optional<InputFile> input = io.stream(path);
-    if (!input)
-        return false;
-    Utf8Check check;
-    std::string block(std::size_t{1} << 16, '\0');
-    while (std::optional<std::size_t> read = input->read(block.data(), block.size())) {
-        if (*read == 0)
-            return check.Valid();
-        check.Add(std::string_view(block).substr(0, *read));
-    }
-    return false;
-}
-
 // The items of an input file as `parse` reads them, or why it cannot be read or parsed;
 // `utf8` says whether the file is UTF-8.
 template <class Items, class Parse>
@@ -221,7 +205,9 @@ int ConvertFile(const Request& request, const Io& io)
     };
 
     CoordinateReader points(std::move(input->read));
-    auto readAsUtf8 = [&] { return IsUtf16(points.Form()) || StreamIsUtf8(request.input, io); };
+    // Known from the bytes as they were read: the input is read once, and to its end only
+    // where the conversion stopped before it.
+    auto readAsUtf8 = [&] { return IsUtf16(points.Form()) || points.Lines().ReadsAsUtf8(); };
     auto widen = [&] { return WidenAs(readAsUtf8(), io); };
     Progress progress(input->size);
     // Made at the first point, which tells the layout.

@@ -62,6 +62,25 @@ LineReader::LineReader(ByteSource source, std::size_t block)
 {
 }
 
+std::optional<std::size_t> LineReader::Pull(char* buffer, std::size_t size)
+{
+    std::optional<std::size_t> read = source_(buffer, size);
+    if (read)
+        utf8_.Add(std::string_view(buffer, *read));
+    return read;
+}
+
+bool LineReader::ReadsAsUtf8()
+{
+    begin_ = end_ = 0;
+    while (!atEnd_ && !unreadable_) {
+        std::optional<std::size_t> read = Pull(buffer_.data(), buffer_.size());
+        unreadable_ = !read;
+        atEnd_ = read == std::size_t{0};
+    }
+    return !unreadable_ && utf8_.Valid();
+}
+
 // Moves the unread bytes to the front and reads more after them, growing the buffer when
 // they fill it; false when the source fails.
 bool LineReader::Fill()
@@ -74,7 +93,7 @@ bool LineReader::Fill()
     end_ = unread;
     if (end_ == buffer_.size())
         buffer_.resize(buffer_.size() * 2);
-    std::optional<std::size_t> read = source_(buffer_.data() + end_, buffer_.size() - end_);
+    std::optional<std::size_t> read = Pull(buffer_.data() + end_, buffer_.size() - end_);
     if (!read) {
         unreadable_ = true;
         return false;
@@ -137,7 +156,7 @@ std::optional<std::string_view> LineReader::Next()
 bool LineReader::Read(std::string& block, std::size_t from)
 {
     while (from < block.size()) {
-        std::optional<std::size_t> read = source_(block.data() + from, block.size() - from);
+        std::optional<std::size_t> read = Pull(block.data() + from, block.size() - from);
         if (!read || *read == 0) {
             block.resize(from);
             unreadable_ = !read;

@@ -2,6 +2,8 @@
 
 // The lines of a file, read in blocks, whatever form its text is stored in.
 
+#include "velquor/files/Utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,7 +67,14 @@ public:
     // Consumed counts the blocks' bytes too.
     bool NextBlock(std::string& block, std::size_t size);
 
+    // Whether the file's bytes are valid UTF-8 throughout, as they were checked while read:
+    // what the lines did not reach of the file is read for it, and no line is given after.
+    // false when the source fails.
+    bool ReadsAsUtf8();
+
 private:
+    // The source's next bytes, checked as UTF-8 on their way.
+    std::optional<std::size_t> Pull(char* buffer, std::size_t size);
     bool Fill();
     bool Read(std::string& block, std::size_t from);
     // Out of line, so that the frame of Next, which every line of a file of bytes takes,
@@ -84,6 +93,7 @@ private:
     std::optional<TextForm> form_;
     bool bytes_ = false;  // the form is known, and its lines are bytes
     std::string line_;    // a UTF-16 line in UTF-8
+    Utf8Check utf8_;      // of every byte read from the source
 };
 
 // The lines of a block that LineReader::NextBlock gave, as Next gives them: without their

@@ -1,6 +1,8 @@
 #include "velquor/files/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace velquor {
 
@@ -49,6 +51,22 @@ std::size_t SequenceLength(char lead)
     return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
 }
 
+// The first byte at or after `at` and before `end` that is not ASCII, or `end`: eight bytes
+// at a time, since the input files are read through this check and are mostly ASCII.
+std::size_t SkipAscii(std::string_view s, std::size_t at, std::size_t end)
+{
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + at, sizeof word);
+        if (word & highs)
+            break;
+    }
+    while (at < end && static_cast<unsigned char>(s[at]) < 0x80)
+        ++at;
+    return at;
+}
+
 }  // namespace
 
 void Utf8Check::Add(std::string_view block)
@@ -77,11 +95,7 @@ void Utf8Check::Add(std::string_view block)
             cut = block.size() - back;
         break;
     }
-    for (std::size_t at = 0; at < cut;) {
-        if (static_cast<unsigned char>(block[at]) < 0x80) {
-            ++at;
-            continue;
-        }
+    for (std::size_t at = SkipAscii(block, 0, cut); at < cut; at = SkipAscii(block, at, cut)) {
         const std::size_t length = DecodeUtf8(block.substr(0, cut), at).length;
         if (length == 0) {
             valid_ = false;

@@ -904,6 +904,9 @@ TEST(ConvertFileTest, NamesReadAsUtf8OrInTheAnsiCodePageByTheWholeFile)
         // "ĂŞ" in code page 1250 is valid UTF-8 on its own; the rest of the file is not.
         {"code page 1250, a name valid as UTF-8", "Bra\xBAov 45.6 25.6 600\n\xC3\xAA 95 25 0\n",
          L"the point \u0102\u015E cannot"},
+        // The lines after the faulty one decide too.
+        {"code page 1250 only after the faulty point",
+         "Bra\xC8\x99ov 45.6 25.6 600\n\xC3\xAA 95 25 0\nP\xBA 45.6 25.6 0\n", L"the point \u0102\u015E cannot"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1267,8 +1270,9 @@ std::string Joined(const std::vector<std::string>& lines)
 }
 
 // The byte order mark is known only once the last name is: a UTF-8 name beyond ASCII at the
-// end of a long file gives it, on any number of threads; one in code page 1250, or letters
-// beyond ASCII only in a comment, give none.
+// end of a long file gives it, on any number of threads and in reads of any size; one in code
+// page 1250, or letters beyond ASCII only in a comment, give none, and so does a UTF-8 name
+// early in a file whose last comment is in code page 1250. The input is read once for it.
 TEST(ConvertFileTest, TheLastNameDecidesTheByteOrderMark)
 {
     const std::string points = Joined(ManyLines(3000));  // and a long line
@@ -1282,11 +1286,15 @@ TEST(ConvertFileTest, TheLastNameDecidesTheByteOrderMark)
         {"a code page 1250 name last", points + "Bra\xBAov 45.6 25.6\n", false, 3003},
         {"UTF-8 letters in a comment", "# Bra\xC8\x99ov\n" + points, false, 3002},
         {"ASCII alone", points, false, 3002},
+        {"a UTF-8 name first, code page 1250 in the last comment",
+         "Bra\xC8\x99ov 45.6 25.6\n" + points + "# Bra\xBAov\n", false, 3003},
+        {"UTF-8 names first and last", "Bra\xC8\x99ov 45.6 25.6\n" + points + "Bra\xC8\x99ov 45.6 25.6\n", true, 3004},
     };
     for (const Case& c : cases) {
-        for (unsigned threads : {1u, 3u}) {
-            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+        for (auto [threads, block] : {std::pair{1u, 4096}, std::pair{3u, 4096}, std::pair{1u, 1}, std::pair{3u, 7}}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads, reads of " << block);
             Machine machine;
+            machine.block = static_cast<std::size_t>(block);
             machine.threads = StdThreads(threads, 4096);
             machine.files = {{L"m.mtr", Stereo70}, {L"in.coo", c.input}};
             ASSERT_EQ(machine.Run(ConvertRequest()), 0) << testing::PrintToString(machine.notices.back().second);
@@ -1294,6 +1302,7 @@ TEST(ConvertFileTest, TheLastNameDecidesTheByteOrderMark)
             EXPECT_EQ(csv.starts_with(Utf8ByteOrderMark), c.mark);
             EXPECT_TRUE(csv.substr(c.mark ? Utf8ByteOrderMark.size() : 0).starts_with("Name,N,E,H\r\n"));
             EXPECT_EQ(Lines(csv).size(), c.lines);
+            EXPECT_EQ(machine.streamed, 1);
         }
     }
 }

@@ -130,4 +130,51 @@ TEST(LineReader, AWholeBlockOrAFailingSource)
     }
 }
 
+// Whether the file is UTF-8 is known from its bytes as they were read, by lines or in blocks
+// and in reads of any size, and from the rest of the file where the lines stopped before its
+// end; no line comes after. A source that fails leaves it unknown: false.
+TEST(LineReader, ReadsAsUtf8ByEveryByteOfTheFile)
+{
+    const struct Case {
+        const char* what;
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {"ASCII", "P1 1 2\nP2 3 4\n", true},
+        {"UTF-8 in the first line", "Bra\xC8\x99ov 1 2\nP2 3 4\n", true},
+        {"UTF-8 first, code page 1250 last", "Bra\xC8\x99ov 1 2\nP2 3 4\nBra\xBAov 5 6\n", false},
+        {"a character cut short by the end", "P1 1 2\nP2 3 4\nP\xC8", false},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+            for (int lines : {0, 1, 2, 5}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", reads of " << piece << ", " << lines << " lines");
+                LineReader reader(TextSource(c.text, piece), piece);
+                for (int i = 0; i < lines; ++i)
+                    reader.Next();
+                EXPECT_EQ(reader.ReadsAsUtf8(), c.utf8);
+                EXPECT_FALSE(reader.Next());
+            }
+            SCOPED_TRACE(testing::Message() << c.what << ", reads of " << piece << ", in blocks");
+            LineReader reader(TextSource(c.text, piece), piece);
+            reader.Next();
+            std::string block;
+            while (reader.NextBlock(block, 4)) {
+            }
+            EXPECT_EQ(reader.ReadsAsUtf8(), c.utf8);
+        }
+    }
+    std::size_t left = 10;
+    ByteSource failing = [&left](char* buffer, std::size_t) -> std::optional<std::size_t> {
+        if (left == 0)
+            return std::nullopt;
+        --left;
+        *buffer = 'P';
+        return 1;
+    };
+    LineReader reader(failing);
+    EXPECT_FALSE(reader.ReadsAsUtf8());
+    EXPECT_TRUE(reader.Unreadable());
+}
+
 }  // namespace
