@@ -22,7 +22,7 @@ constexpr double MostLongitude = 360.0;
 // The oblique stereographic maps only the hemisphere centred on its origin, on its conformal
 // sphere: within 2 R k0 of the false origin. Beyond, the grid stretches without bound and
 // the formulas give a point of the other side.
-bool InHemisphere(const CoordinateSystem& system, const Point3& point)
+double HemisphereReach(const CoordinateSystem& system)
 {
     const ProjectionParameters& p = system.parameters;
     const double rf = system.ellipsoid.inverseFlattening;
@@ -30,21 +30,29 @@ bool InHemisphere(const CoordinateSystem& system, const Point3& point)
     const double e2 = f * (2 - f);
     const double sinLat = std::sin(p.lat0 * std::numbers::pi / 180);
     const double radius = system.ellipsoid.a * std::sqrt(1 - e2) / (1 - e2 * sinLat * sinLat);
-    const double east = (system.order == AxisOrder::NorthEast ? point[1] : point[0]) - p.fe;
-    const double north = (system.order == AxisOrder::NorthEast ? point[0] : point[1]) - p.fn;
-    return std::hypot(east, north) <= 2 * radius * p.k0;
+    return 2 * radius * p.k0;
 }
 
 }  // namespace
 
-bool Holds(const CoordinateSystem& system, const Point3& point)
+SystemReach::SystemReach(const CoordinateSystem& system)
+    : coordinates_(system.coordinates), latLon_(system.latLon), northEast_(system.order == AxisOrder::NorthEast),
+      fe_(system.parameters.fe), fn_(system.parameters.fn),
+      hemisphere_(system.coordinates == Coordinates::ObliqueStereographic ? HemisphereReach(system) : 0)
+{
+}
+
+bool SystemReach::Holds(const Point3& point) const
 {
     // A failed comparison also refuses what is not a number.
     if (!(std::abs(point[2]) <= MostHeight))
         return false;
-    if (system.coordinates == Coordinates::ObliqueStereographic)
-        return InHemisphere(system, point);
-    if (!system.latLon)
+    if (coordinates_ == Coordinates::ObliqueStereographic) {
+        const double east = (northEast_ ? point[1] : point[0]) - fe_;
+        const double north = (northEast_ ? point[0] : point[1]) - fn_;
+        return std::hypot(east, north) <= hemisphere_;
+    }
+    if (!latLon_)
         return std::isfinite(point[0]) && std::isfinite(point[1]);
     return std::abs(point[0]) <= 90.0 && std::abs(point[1]) <= MostLongitude;
 }

@@ -99,8 +99,21 @@ inline bool FirstIsGeographic(const Model& model)
 std::vector<Axis> AxesOf(Coordinates coordinates, AxisOrder order);
 
 // What a system holds: a latitude to 90 degrees, a longitude to 360 either way (some
-// surveys count them from 0 to 360), a height within 10,000 km, and finite grid coordinates.
-bool Holds(const CoordinateSystem& system, const Point3& point);
+// surveys count them from 0 to 360), a height within 10,000 km, and finite grid coordinates;
+// an oblique stereographic grid only its hemisphere. What the test needs of the system is
+// worked out once, since every point of a file is tested.
+class SystemReach {
+public:
+    explicit SystemReach(const CoordinateSystem& system);
+    bool Holds(const Point3& point) const;
+
+private:
+    Coordinates coordinates_;
+    bool latLon_;
+    bool northEast_;
+    double fe_, fn_;
+    double hemisphere_;  // the oblique stereographic's reach from its false origin
+};
 
 bool InArea(const AreaOfUse& area, double lat, double lon);
 

@@ -143,11 +143,25 @@ std::optional<CrsFacts> ProjDatabase::FindCrs(std::string_view code, std::string
 
 // The work of one conversion, as PROJ definitions that every thread makes again.
 struct ConversionPlan {
+    ConversionPlan(const Model& model, const ProjSetup& setup)
+        : setup(setup), first(model.first), second(model.second), firstReach(first), secondReach(second),
+          area(model.area), heights(model.heights)
+    {
+    }
+
     ProjSetup setup;
     CoordinateSystem first, second;
+    SystemReach firstReach, secondReach;
     std::optional<AreaOfUse> area;
     std::optional<HeightRange> heights;
     std::string forward;  // first system to second
+    // An axis swap, or degrees to radians or back, at an end of `forward`, where it takes the
+    // coordinates as given or gives them as written: the conversion does it itself, as PROJ's
+    // axisswap and unitconvert do (an exchange; a product or a quotient by PROJ's factor of
+    // the degree), which spares PROJ's handling of a step at every point.
+    enum class Edge { Swap, ToRadians, ToDegrees };
+    std::vector<Edge> before, after;  // in the first system to second, in their order
+    std::string operation;            // what PROJ does of `forward`: the steps between them
     // A system to latitude and longitude in degrees: needed where the area is looked up on a
     // side that is not geographic.
     std::string locateFirst, locateSecond;
@@ -301,6 +315,54 @@ bool NtV2Whole(const ByteSource& read)
 
 const Step ToRadians{"+proj=unitconvert +xy_in=deg +xy_out=rad"};
 const Step SwapAxes{"+proj=axisswap +order=2,1"};
+
+using Edge = ConversionPlan::Edge;
+
+std::optional<Edge> EdgeOf(const Step& step)
+{
+    if (step.text == SwapAxes.text)
+        return Edge::Swap;
+    if (step.text == ToRadians.text)
+        return step.inverse ? Edge::ToDegrees : Edge::ToRadians;
+    return std::nullopt;
+}
+
+Edge Inverse(Edge edge)
+{
+    return edge == Edge::ToRadians ? Edge::ToDegrees : edge == Edge::ToDegrees ? Edge::ToRadians : Edge::Swap;
+}
+
+// The steps at the ends of `steps` that are edges, and the pipeline of those between them.
+void Split(const Steps& steps, ConversionPlan& plan)
+{
+    auto first = steps.begin();
+    auto last = steps.end();
+    for (; first != last && EdgeOf(*first); ++first)
+        plan.before.push_back(*EdgeOf(*first));
+    for (; last != first && EdgeOf(last[-1]); --last)
+        plan.after.insert(plan.after.begin(), *EdgeOf(last[-1]));
+    // A pipeline of no step is none to PROJ.
+    plan.operation = first == last ? "+proj=noop" : Pipeline(Steps(first, last));
+}
+
+void Apply(Edge edge, Point3& point)
+{
+    // PROJ's factor of "deg", by which unitconvert multiplies and divides.
+    constexpr double degree = 0.017453292519943296;
+    switch (edge) {
+    case Edge::Swap:
+        std::swap(point[0], point[1]);
+        break;
+    case Edge::ToRadians:
+        point[0] *= degree;
+        point[1] *= degree;
+        break;
+    case Edge::ToDegrees:
+        point[0] /= degree;
+        point[1] /= degree;
+        break;
+    }
+}
 
 struct Planner {
     PJ_CONTEXT* context;
@@ -470,22 +532,19 @@ struct Planner {
 std::variant<Conversion, OperationError> Conversion::Make(const Model& model, const ProjSetup& setup,
                                                           const FileFinder& find)
 {
-    auto plan = std::make_shared<ConversionPlan>();
-    plan->setup = setup;
-    plan->first = model.first;
-    plan->second = model.second;
-    plan->area = model.area;
-    plan->heights = model.heights;
+    auto plan = std::make_shared<ConversionPlan>(model, setup);
     try {
         ProjContext context(setup.database, setup.folder);
         const Planner planner{context.Get(), find};
         if (model.change == DatumChange::Crs) {
             plan->forward = planner.CrsOperation(model);
+            plan->operation = plan->forward;
         } else {
             Steps steps = planner.ToGeographic(model.first, true);
             Append(steps, planner.DatumChangeOf(model));
             Append(steps, Inverted(planner.ToGeographic(model.second, true)));
             plan->forward = Pipeline(steps);
+            Split(steps, *plan);
         }
         if (model.area) {
             if (!model.first.latLon)
@@ -509,7 +568,7 @@ Conversion::Conversion(std::shared_ptr<const ConversionPlan> plan)
     : plan_(std::move(plan)), context_(std::make_unique<ProjContext>(plan_->setup.database, plan_->setup.folder))
 {
     PJ_CONTEXT* context = context_->Get();
-    operation_ = proj_create(context, plan_->forward.c_str());
+    operation_ = proj_create(context, plan_->operation.c_str());
     if (!plan_->locateFirst.empty())
         locateFirst_ = proj_create(context, plan_->locateFirst.c_str());
     if (!plan_->locateSecond.empty())
@@ -569,12 +628,27 @@ std::optional<Point3> Transformed(PJ* operation, PJ_DIRECTION direction, const P
 
 std::optional<Point3> Conversion::Convert(bool reversed, const Point3& point)
 {
-    const CoordinateSystem& from = reversed ? plan_->second : plan_->first;
-    const CoordinateSystem& to = reversed ? plan_->first : plan_->second;
-    if (!Holds(from, point))
+    const SystemReach& from = reversed ? plan_->secondReach : plan_->firstReach;
+    const SystemReach& to = reversed ? plan_->firstReach : plan_->secondReach;
+    if (!from.Holds(point))
         return std::nullopt;
-    std::optional<Point3> result = Transformed(operation_, reversed ? PJ_INV : PJ_FWD, point);
-    if (!result || !Holds(to, *result))
+    Point3 given = point;
+    if (reversed)
+        for (auto edge = plan_->after.rbegin(); edge != plan_->after.rend(); ++edge)
+            Apply(Inverse(*edge), given);
+    else
+        for (Edge edge : plan_->before)
+            Apply(edge, given);
+    std::optional<Point3> result = Transformed(operation_, reversed ? PJ_INV : PJ_FWD, given);
+    if (!result)
+        return std::nullopt;
+    if (reversed)
+        for (auto edge = plan_->before.rbegin(); edge != plan_->before.rend(); ++edge)
+            Apply(Inverse(*edge), *result);
+    else
+        for (Edge edge : plan_->after)
+            Apply(edge, *result);
+    if (!to.Holds(*result))
         return std::nullopt;
     return result;
 }

@@ -2,6 +2,9 @@
 #include "velquor/geodesy/Proj.h"
 
 #include "ProjTesting.h"
+#include "SampleModels.h"
+
+#include <proj.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,44 @@ TEST(TransverseMercator, GivesPROJsFiguresFarFromItsMeridianAndGoesBack)
         ASSERT_TRUE(back);
         EXPECT_NEAR((*back)[0], c.geographic[0], 1e-9);  // a tenth of a millimetre
         EXPECT_NEAR((*back)[1], c.geographic[1], 1e-9);
+    }
+}
+
+// A model's axis swaps and degrees at the ends of its pipeline are the conversion's own
+// work, not PROJ's steps: the figures are PROJ's for the whole definition all the same, bit
+// for bit, both ways, down to a pipeline of nothing but those ends.
+TEST(Pipelines, TheirEndsGivePROJsOwnFigures)
+{
+    const struct Case {
+        const char* what;
+        std::string model;
+        Point3 first;
+    } cases[] = {
+        {"the sample's Stereo 70", std::string(Stereo70ModelText), {46.51234567891, 24.49876543219, 312.345}},
+        {"a UTM zone", Utm34, {45.123456789, 21.987654321, 0}},
+        {"one frame and one ellipsoid",
+         "model Same\nfirst A\nellipsoid GRS 1980\ncoordinates geographic\nsecond B\nellipsoid GRS 1980\n"
+         "coordinates geographic\nhelmert none\n",
+         {45.25, 25.75, 100}},
+    };
+    const std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context(proj_context_create(),
+                                                                               proj_context_destroy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Conversion conversion = Made(ModelOf(c.model));
+        const std::unique_ptr<PJ, decltype(&proj_destroy)> whole(
+            proj_create(context.get(), conversion.Definition().c_str()), proj_destroy);
+        ASSERT_TRUE(whole) << conversion.Definition();
+        auto byProj = [&](PJ_DIRECTION direction, const Point3& point) {
+            const PJ_COORD out = proj_trans(whole.get(), direction, proj_coord(point[0], point[1], point[2], 0));
+            return Point3{out.v[0], out.v[1], out.v[2]};
+        };
+        const std::optional<Point3> second = conversion.Forward(c.first);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(*second, byProj(PJ_FWD, c.first));
+        const std::optional<Point3> back = conversion.Reverse(*second);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, byProj(PJ_INV, *second));
     }
 }
 
