@@ -85,38 +85,58 @@ build_sqlite() { # TRIPLET PREFIX
         cp "$amalgamation/sqlite3.h" "$amalgamation/sqlite3ext.h" "$2/include/"
 }
 
-# A CMake project of the sources built with the project's toolchain file and installed into PREFIX.
-cmake_build() { # TRIPLET PREFIX SOURCE NAME CMAKE_ARGUMENT...
+# A CMake project of the sources configured with the project's toolchain file, to be installed
+# into PREFIX, in PREFIX.work/NAME.
+cmake_configure() { # TRIPLET PREFIX SOURCE NAME CMAKE_ARGUMENT...
     local triplet=$1 prefix=$2 source=$3 work=$2.work/$4
     shift 4
-    cmake -S "$source" -B "$work" -G "Unix Makefiles" \
+    cmake -S "$source" -B "$work" -G Ninja \
         -D CMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triplet.cmake" \
         -D CMAKE_BUILD_TYPE=Release -D CMAKE_INSTALL_PREFIX="$prefix" -D BUILD_SHARED_LIBS=OFF \
         -D CMAKE_C_FLAGS_RELEASE= -D CMAKE_CXX_FLAGS_RELEASE= \
-        -D CMAKE_C_FLAGS="$common_flags" -D CMAKE_CXX_FLAGS="$common_flags" "$@" &&
-        cmake --build "$work" -j "$jobs" && cmake --install "$work"
+        -D CMAKE_C_FLAGS="$common_flags" -D CMAKE_CXX_FLAGS="$common_flags" "$@"
 }
 
 build_tiff() { # TRIPLET PREFIX
     # Only zlib's Deflate beside the built-in codecs; the static zlib, not its DLL's import library.
-    cmake_build "$1" "$2" "$tiff_source" tiff \
+    cmake_configure "$1" "$2" "$tiff_source" tiff \
         -D tiff-tools=OFF -D tiff-tests=OFF -D tiff-contrib=OFF -D tiff-docs=OFF -D cxx=OFF \
         -D zlib=ON -D ZLIB_INCLUDE_DIR="/usr/$1/include" -D ZLIB_LIBRARY="/usr/$1/lib/libz.a" \
         -D jpeg=OFF -D old-jpeg=OFF -D jpeg12=OFF -D jbig=OFF -D lerc=OFF -D lzma=OFF \
-        -D webp=OFF -D zstd=OFF -D libdeflate=OFF -D sphinx=OFF
+        -D webp=OFF -D zstd=OFF -D libdeflate=OFF -D sphinx=OFF &&
+        cmake --build "$2.work/tiff" -j "$jobs" && cmake --install "$2.work/tiff"
 }
 
-build_proj() { # TRIPLET PREFIX
+# SQLite's one file compiles on one core, and its amalgamation is made mostly on one: beside
+# libtiff's build, which takes the other cores.
+build_sqlite_and_tiff() { # TRIPLET PREFIX
+    local sqlite status=0
+    { [ -f "$amalgamation/sqlite3.c" ] || make_amalgamation; } && build_sqlite "$1" "$2" &
+    sqlite=$!
+    build_tiff "$1" "$2" || status=$?
+    wait "$sqlite" || status=$?
+    return $status
+}
+
+build_proj() { # TRIPLET PREFIX [PROJ_DB]
     # The data folder that PROJ's build writes into the library is this build's: -U drops it
     # (the compiler reads the flags after the definitions), so the programs name no folder of
     # the build and find proj.db only where they tell PROJ to look. The native sqlite3 writes
     # proj.db from PROJ's SQL.
-    cmake_build "$1" "$2" "$proj_source" proj \
+    local work=$2.work/proj
+    cmake_configure "$1" "$2" "$proj_source" proj \
         -D CMAKE_C_FLAGS="$common_flags -UPROJ_DATA" -D CMAKE_CXX_FLAGS="$common_flags -UPROJ_DATA" \
         -D BUILD_TESTING=OFF -D BUILD_APPS=OFF -D ENABLE_CURL=OFF -D ENABLE_TIFF=ON \
         -D NLOHMANN_JSON_ORIGIN=internal -D EXE_SQLITE3="$(command -v sqlite3)" \
         -D SQLITE3_INCLUDE_DIR="$2/include" -D SQLITE3_LIBRARY="$2/lib/libsqlite3.a" \
-        -D TIFF_INCLUDE_DIR="$2/include" -D TIFF_LIBRARY="$2/lib/libtiff.a"
+        -D TIFF_INCLUDE_DIR="$2/include" -D TIFF_LIBRARY="$2/lib/libtiff.a" || return
+    if [ -z "${3:-}" ]; then
+        cmake --build "$work" -j "$jobs" && cmake --install "$work"
+        return
+    fi
+    # proj.db is the same file for every target, and its SQL takes over a minute on one core:
+    # the library alone, and the proj.db made for the target before.
+    cmake --build "$work" -j "$jobs" --target proj && cp "$3" "$work/data/proj.db" && cmake --install "$work"
 }
 
 # The double-precision functions that PROJ, its libraries and the converter call, and the
@@ -152,18 +172,16 @@ copy_notices() { # PREFIX
         cp /usr/share/doc/mingw-w64-common/copyright "$notices/MinGW-w64.txt"
 }
 
+proj_db=
 for triplet in "${triplets[@]}"; do
     prefix=$deps/$triplet
     if [ "$(cat "$prefix/stamp" 2>/dev/null)" = "$(stamp_text "$triplet")" ]; then
         continue
     fi
-    if [ ! -f "$amalgamation/sqlite3.c" ]; then
-        step "Making SQLite $sqlite_version's sqlite3.c" make_amalgamation
-    fi
     rm -rf "$prefix" "$prefix.work"
-    step "Building SQLite $sqlite_version for $triplet" build_sqlite "$triplet" "$prefix"
-    step "Building libtiff $tiff_version for $triplet" build_tiff "$triplet" "$prefix"
-    step "Building PROJ $proj_version for $triplet" build_proj "$triplet" "$prefix"
+    step "Building SQLite $sqlite_version and libtiff $tiff_version for $triplet" build_sqlite_and_tiff "$triplet" "$prefix"
+    step "Building PROJ $proj_version for $triplet" build_proj "$triplet" "$prefix" "$proj_db"
+    proj_db=$prefix/share/proj/proj.db
     step "Building musl $musl_version's maths for $triplet" build_maths "$triplet" "$prefix"
     copy_notices "$prefix"
     rm -rf "$prefix.work"

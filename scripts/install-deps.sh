@@ -13,11 +13,12 @@ cd "$(dirname "$0")/.."
 
 purpose=${1:-test}
 # The posix thread model alone: the toolchain files name its compilers.
-# dpkg-dev, tcl and sqlite3 unpack and build PROJ and its libraries for Windows from Debian's
-# sources (scripts/build-deps.sh); proj-bin and proj-data are what the tests compare against.
+# dpkg-dev, tcl, sqlite3 and ninja-build unpack and build PROJ and its libraries for Windows
+# from Debian's sources (scripts/build-deps.sh); proj-bin and proj-data are what the tests
+# compare against.
 run_packages=(
     cmake make googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-    wine64 fonts-wine xvfb imagemagick dpkg-dev tcl sqlite3
+    wine64 fonts-wine xvfb imagemagick dpkg-dev tcl sqlite3 ninja-build
 )
 screenshot_packages=(x11-utils)
 # Calc reads the converter's CSV in a native test as a spreadsheet of Romanian settings: 86 MB
