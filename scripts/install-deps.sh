@@ -16,7 +16,7 @@ purpose=${1:-test}
 # dpkg-dev, tcl and sqlite3 unpack and build PROJ and its libraries for Windows from Debian's
 # sources (scripts/build-deps.sh); proj-bin and proj-data are what the tests compare against.
 run_packages=(
-    cmake make googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    cmake make ninja-build googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
     wine64 fonts-wine xvfb imagemagick dpkg-dev tcl sqlite3
 )
 screenshot_packages=(x11-utils)
