@@ -17,8 +17,8 @@ purpose=${1:-test}
 # from Debian's sources (scripts/build-deps.sh); proj-bin and proj-data are what the tests
 # compare against.
 run_packages=(
-    cmake make googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-    wine64 fonts-wine xvfb imagemagick dpkg-dev tcl sqlite3 ninja-build
+    cmake make ninja-build googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    wine64 fonts-wine xvfb imagemagick dpkg-dev tcl sqlite3
 )
 screenshot_packages=(x11-utils)
 # Calc reads the converter's CSV in a native test as a spreadsheet of Romanian settings: 86 MB
