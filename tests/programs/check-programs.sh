@@ -49,6 +49,9 @@ for program in "$front_end" "$converter"; do
     check "$name has stack protection" grep -q "stack smashing detected" "$program"
 done
 
+check "the converter's sections lie on page boundaries in its file" \
+    sh -c '"$1" -p "$2" | grep -q "^FileAlignment[[:space:]]*0*1000$"' - "$objdump" "$converter"
+
 manifest "$front_end" >"$work/front-end.manifest"
 check "the front end's manifest is ui/VodAva_Velquor.manifest" cmp "$work/front-end.manifest" "$front_end_manifest"
 has() { grep -qF -- "$2" "$1"; }
