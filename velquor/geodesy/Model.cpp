@@ -50,7 +50,8 @@ bool SystemReach::Holds(const Point3& point) const
     if (coordinates_ == Coordinates::ObliqueStereographic) {
         const double east = (northEast_ ? point[1] : point[0]) - fe_;
         const double north = (northEast_ ? point[0] : point[1]) - fn_;
-        return std::hypot(east, north) <= hemisphere_;
+        // Squares, not std::hypot: this runs at every point. A square that overflows is refused.
+        return east * east + north * north <= hemisphere_ * hemisphere_;
     }
     if (!latLon_)
         return std::isfinite(point[0]) && std::isfinite(point[1]);

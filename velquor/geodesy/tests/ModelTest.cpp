@@ -194,7 +194,8 @@ TEST(SampleModel, PointsThatCannotBeConvertedGiveNothing)
     for (const Point3& point :
          {Point3{nan, 25, 0}, Point3{45, inf, 0}, Point3{45, 25, -inf}, Point3{90.5, 25, 0}, Point3{-46, -155, 0}})
         EXPECT_FALSE(Made(model).Forward(point)) << point[0] << " " << point[1] << " " << point[2];
-    for (const Point3& point : {Point3{nan, 500000, 0}, Point3{5.0e7, 500000, 0}, Point3{500000, -3.0e7, 0}})
+    for (const Point3& point :
+         {Point3{nan, 500000, 0}, Point3{5.0e7, 500000, 0}, Point3{500000, -3.0e7, 0}, Point3{1e300, 500000, 0}})
         EXPECT_FALSE(Made(model).Reverse(point)) << point[0] << " " << point[1];
 }
 
