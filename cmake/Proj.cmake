@@ -8,6 +8,14 @@ if(MINGW)
     if(NOT EXISTS ${VODAVA_DEPS_DIR}/stamp)
         message(FATAL_ERROR "No libraries in ${VODAVA_DEPS_DIR}: run scripts/build-deps.sh ${MINGW_TRIPLET}")
     endif()
+    # PROJ from 9.4 on has its package find SQLite and libtiff through CMake's own modules: they
+    # are told of the static libraries built with it. libtiff's own package (from 4.7 on) names
+    # ZLIB::ZLIB without finding it, so FindTIFF is kept from taking it first.
+    set(SQLite3_INCLUDE_DIR ${VODAVA_DEPS_DIR}/include)
+    set(SQLite3_LIBRARY ${VODAVA_DEPS_DIR}/lib/libsqlite3.a)
+    set(TIFF_INCLUDE_DIR ${VODAVA_DEPS_DIR}/include)
+    set(TIFF_LIBRARY ${VODAVA_DEPS_DIR}/lib/libtiff.a)
+    set(CMAKE_DISABLE_FIND_PACKAGE_Tiff ON)
     find_package(PROJ 9 CONFIG REQUIRED PATHS ${VODAVA_DEPS_DIR} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     # A static PROJ names SQLite and libtiff but not what they need in turn: zlib (static, as
     # the programs are) for libtiff's Deflate, and shell32 for PROJ's user folder. musl's maths

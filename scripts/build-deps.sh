@@ -123,13 +123,17 @@ build_proj() { # TRIPLET PREFIX [PROJ_DB]
     # (the compiler reads the flags after the definitions), so the programs name no folder of
     # the build and find proj.db only where they tell PROJ to look. The native sqlite3 writes
     # proj.db from PROJ's SQL.
+    # libtiff from 4.7 on installs a CMake package whose static library names ZLIB::ZLIB without
+    # finding it, which CMake's FindTIFF would take first: it is told of the library alone, as
+    # libtiff 4.5 is.
     local work=$2.work/proj
     cmake_configure "$1" "$2" "$proj_source" proj \
         -D CMAKE_C_FLAGS="$common_flags -UPROJ_DATA" -D CMAKE_CXX_FLAGS="$common_flags -UPROJ_DATA" \
         -D BUILD_TESTING=OFF -D BUILD_APPS=OFF -D ENABLE_CURL=OFF -D ENABLE_TIFF=ON \
         -D NLOHMANN_JSON_ORIGIN=internal -D EXE_SQLITE3="$(command -v sqlite3)" \
         -D SQLITE3_INCLUDE_DIR="$2/include" -D SQLITE3_LIBRARY="$2/lib/libsqlite3.a" \
-        -D TIFF_INCLUDE_DIR="$2/include" -D TIFF_LIBRARY="$2/lib/libtiff.a" || return
+        -D TIFF_INCLUDE_DIR="$2/include" -D TIFF_LIBRARY="$2/lib/libtiff.a" \
+        -D CMAKE_DISABLE_FIND_PACKAGE_Tiff=ON || return
     if [ -z "${3:-}" ]; then
         cmake --build "$work" -j "$jobs" && cmake --install "$work"
         return
