@@ -123,6 +123,8 @@ build_proj() { # TRIPLET PREFIX [PROJ_DB]
     # (the compiler reads the flags after the definitions), so the programs name no folder of
     # the build and find proj.db only where they tell PROJ to look. The native sqlite3 writes
     # proj.db from PROJ's SQL.
+    # PROJ from 9.5 on would hold a copy of proj.db in a static library, which the programs would
+    # fall back on where theirs is missing, 10 MB larger: the option keeps it out.
     # libtiff from 4.7 on installs a CMake package whose static library names ZLIB::ZLIB without
     # finding it, which CMake's FindTIFF would take first: it is told of the library alone, as
     # libtiff 4.5 is.
@@ -133,7 +135,7 @@ build_proj() { # TRIPLET PREFIX [PROJ_DB]
         -D NLOHMANN_JSON_ORIGIN=internal -D EXE_SQLITE3="$(command -v sqlite3)" \
         -D SQLITE3_INCLUDE_DIR="$2/include" -D SQLITE3_LIBRARY="$2/lib/libsqlite3.a" \
         -D TIFF_INCLUDE_DIR="$2/include" -D TIFF_LIBRARY="$2/lib/libtiff.a" \
-        -D CMAKE_DISABLE_FIND_PACKAGE_Tiff=ON || return
+        -D CMAKE_DISABLE_FIND_PACKAGE_Tiff=ON -D EMBED_RESOURCE_FILES=OFF || return
     if [ -z "${3:-}" ]; then
         cmake --build "$work" -j "$jobs" && cmake --install "$work"
         return
