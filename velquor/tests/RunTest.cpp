@@ -1142,13 +1142,14 @@ TEST(ConvertFileTest, AGridsFaultsAreTheModelsAndAPointOutsideItThePoints)
         std::string points;
         Fault fault;
         std::wstring text;  // how the notice's text starts
+        std::wstring end;   // and ends, after a name that a long temporary folder cuts short
     } cases[] = {
         {"no such grid", "/nowhere/BETA2007.gsb", "P 52 10 0\n", Fault::ModelUnreadable,
-         L"m.mtr, line 8: the grid '/nowhere/BETA2007.gsb' cannot be read"},
-        {"not a grid", junk, "P 52 10 0\n", Fault::ModelFormat,
-         L"m.mtr, line 8: '" + WidenUtf8(junk) + L"' is no grid that PROJ can read"},
+         L"m.mtr, line 8: the grid '/nowhere/BETA2007.gsb' cannot be read", L""},
+        {"not a grid", junk, "P 52 10 0\n", Fault::ModelFormat, L"m.mtr, line 8: '",
+         L"' is no grid that PROJ can read"},
         {"outside it", beta, "P 52 10 0\nBucharest 44.43 26.1 0\n", Fault::PointNotConverted,
-         L"in.coo, line 2: the point Bucharest cannot be converted with this model."},
+         L"in.coo, line 2: the point Bucharest cannot be converted with this model.", L""},
     };
     std::ifstream betaFile(beta, std::ios::binary);
     const std::string betaBytes((std::istreambuf_iterator<char>(betaFile)), std::istreambuf_iterator<char>());
@@ -1162,8 +1163,8 @@ TEST(ConvertFileTest, AGridsFaultsAreTheModelsAndAPointOutsideItThePoints)
         EXPECT_EQ(machine.Run(ConvertRequest()), static_cast<int>(c.fault));
         ASSERT_FALSE(machine.notices.empty());
         EXPECT_EQ(machine.notices.back().first, static_cast<int>(c.fault));
-        EXPECT_EQ(machine.notices.back().second.substr(0, c.text.size()), c.text)
-            << testing::PrintToString(machine.notices.back().second);
+        const std::wstring& notice = machine.notices.back().second;
+        EXPECT_TRUE(notice.starts_with(c.text) && notice.ends_with(c.end)) << testing::PrintToString(notice);
         EXPECT_FALSE(machine.files.contains(L"out.csv"));
     }
     Machine machine;
