@@ -637,6 +637,8 @@ const ScriptCase ScriptCases[] = {
     {"NothingRegistered", UserEntry::None, false, L"", UserEntry::Beside, 0, UserEntry::Beside},
     {"OverTheMachines", UserEntry::None, true, L"", UserEntry::None, 1, UserEntry::None},
     {"OverTheUsers", UserEntry::Others, false, L"", UserEntry::Others, 1, UserEntry::Others},
+    // A second run, as the demo's: its own registration stands.
+    {"OverItsOwn", UserEntry::Beside, true, L"", UserEntry::Beside, 0, UserEntry::Beside},
     // The value it replaces, to put back.
     {"ReplacingTheUsers", UserEntry::Others, true, L"/replace", UserEntry::Beside, 0, UserEntry::Others},
     {"ReplacingOverTheMachines", UserEntry::None, true, L"/replace", UserEntry::Beside, 0, UserEntry::Beside},
